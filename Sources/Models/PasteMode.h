@@ -1,0 +1,9 @@
+#pragma once
+
+
+namespace vimo {
+
+// How one clip is pasted (never stored).
+enum class PasteMode { standard, alternateFormat, original };
+
+} // namespace vimo

@@ -1,0 +1,45 @@
+# Shared helpers for the build.
+
+# vimo_glob_sources(<var> <dir>...): every .cpp/.h below the given folders, re-globbed when files appear.
+function(vimo_glob_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vimo_add_test(<name> LABEL <unit|ui|x11|keyring> [MAIN core|widgets|gui] SOURCES ... LIBS ...)
+# unit and ui tests are discovered case by case; x11 and keyring tests run as one process each under a
+# wrapper that gives them their own X server or their own D-Bus session with a keyring.
+function(vimo_add_test name)
+  cmake_parse_arguments(T "" "LABEL;MAIN" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_MAIN)
+    if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "keyring")
+      set(T_MAIN core)
+    else()
+      set(T_MAIN widgets)
+    endif()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE VimoTestMain_${T_MAIN} VimoTestSupport ${T_LIBS})
+  set(scripts ${PROJECT_SOURCE_DIR}/scripts)
+  if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "ui")
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  elseif(T_LABEL STREQUAL "x11")
+    add_test(NAME ${name} COMMAND ${scripts}/with-xvfb $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS x11 TIMEOUT 600)
+  elseif(T_LABEL STREQUAL "keyring")
+    add_test(NAME ${name} COMMAND ${scripts}/with-keyring $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS keyring TIMEOUT 300)
+  else()
+    message(FATAL_ERROR "vimo_add_test: unknown label ${T_LABEL}")
+  endif()
+endfunction()
