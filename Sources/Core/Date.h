@@ -14,9 +14,7 @@ struct Date {
     static Date fromDateTime(const QDateTime& dt) { return Date{double(dt.toMSecsSinceEpoch()) / 1000.0}; }
     static Date systemNow() { return fromDateTime(QDateTime::currentDateTimeUtc()); }
 
-    QDateTime toDateTime() const {
-        return QDateTime::fromMSecsSinceEpoch(qint64(secondsSince1970 * 1000.0), Qt::UTC);
-    }
+    QDateTime toDateTime() const { return QDateTime::fromMSecsSinceEpoch(qint64(secondsSince1970 * 1000.0), Qt::UTC); }
     Date adding(double seconds) const { return Date{secondsSince1970 + seconds}; }
     double secondsSince(Date other) const { return secondsSince1970 - other.secondsSince1970; }
 

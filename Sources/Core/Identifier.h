@@ -8,6 +8,8 @@ namespace vimo {
 // the log categories and, with ".internal" appended, the program's own clipboard marker.
 inline constexpr const char kBundleIdentifier[] = "app.vimo.Vimo";
 
-inline QString bundleIdentifier() { return QString::fromLatin1(kBundleIdentifier); }
+inline QString bundleIdentifier() {
+    return QString::fromLatin1(kBundleIdentifier);
+}
 
 } // namespace vimo

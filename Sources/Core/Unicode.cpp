@@ -65,7 +65,9 @@ QList<qsizetype> graphemeBoundaries(const QString& text) {
     return result;
 }
 
-qsizetype graphemeCount(const QString& text) { return graphemeBoundaries(text).size() - 1; }
+qsizetype graphemeCount(const QString& text) {
+    return graphemeBoundaries(text).size() - 1;
+}
 
 QString graphemePrefix(const QString& text, qsizetype count) {
     if (count <= 0)
@@ -112,9 +114,13 @@ bool isNewline(char32_t c) {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isWhitespace(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
+bool isWhitespace(char32_t c) {
+    return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
+}
 
-bool isWhitespaceOrNewline(char32_t c) { return isWhitespace(c) || isNewline(c); }
+bool isWhitespaceOrNewline(char32_t c) {
+    return isWhitespace(c) || isNewline(c);
+}
 
 QString trimmedWhitespaceAndNewlines(const QString& text) {
     qsizetype start = -1, end = 0;

@@ -33,9 +33,15 @@ bool isPrivateDirOwnedByUs(const QByteArray& path) {
 
 } // namespace
 
-QString dataHome() { return fromEnv("XDG_DATA_HOME", home() + QStringLiteral("/.local/share")); }
-QString configHome() { return fromEnv("XDG_CONFIG_HOME", home() + QStringLiteral("/.config")); }
-QString cacheHome() { return fromEnv("XDG_CACHE_HOME", home() + QStringLiteral("/.cache")); }
+QString dataHome() {
+    return fromEnv("XDG_DATA_HOME", home() + QStringLiteral("/.local/share"));
+}
+QString configHome() {
+    return fromEnv("XDG_CONFIG_HOME", home() + QStringLiteral("/.config"));
+}
+QString cacheHome() {
+    return fromEnv("XDG_CACHE_HOME", home() + QStringLiteral("/.cache"));
+}
 
 QStringList dataDirs() {
     QStringList dirs{dataHome()};

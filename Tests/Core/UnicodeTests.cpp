@@ -14,9 +14,9 @@ TEST(UnicodeTest, GraphemesCountUserPerceivedCharacters) {
     const QList<Case> cases{
         {QString(), 0, 0, 0},
         {QStringLiteral("abc"), 3, 3, 3},
-        {QString::fromUtf8("e\xCC\x81"), 1, 2, 2},                                // e + combining acute
-        {QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), 1, 2, 4},         // thumbs up + skin tone
-        {QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7!"), 2, 3, 5},       // flag + "!"
+        {QString::fromUtf8("e\xCC\x81"), 1, 2, 2},                         // e + combining acute
+        {QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), 1, 2, 4},  // thumbs up + skin tone
+        {QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7!"), 2, 3, 5}, // flag + "!"
         {QString::fromUtf8("\r\n"), 1, 2, 2},
     };
     for (const Case& c : cases) {
@@ -27,7 +27,8 @@ TEST(UnicodeTest, GraphemesCountUserPerceivedCharacters) {
 }
 
 TEST(UnicodeTest, PrefixAndFloorNeverSplitACluster) {
-    const QString text = QString::fromUtf8("a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "b");
+    const QString text = QString::fromUtf8("a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                                           "b");
     EXPECT_EQ(graphemePrefix(text, 2), text.left(5));
     EXPECT_EQ(graphemePrefix(text, 99), text);
     EXPECT_EQ(graphemeFloor(text, 3), 1);
@@ -36,7 +37,9 @@ TEST(UnicodeTest, PrefixAndFloorNeverSplitACluster) {
 
 TEST(UnicodeTest, FoldCaseIsFullFolding) {
     EXPECT_EQ(foldCase(QStringLiteral("HeLLo")), QStringLiteral("hello"));
-    EXPECT_EQ(foldCase(QString::fromUtf8("Stra\xC3\x9F" "e")), QStringLiteral("strasse"));
+    EXPECT_EQ(foldCase(QString::fromUtf8("Stra\xC3\x9F"
+                                         "e")),
+              QStringLiteral("strasse"));
 }
 
 TEST(UnicodeTest, WhitespaceClasses) {

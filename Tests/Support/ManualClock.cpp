@@ -58,8 +58,8 @@ void ManualClock::advance(double seconds) {
 
 int ManualClock::pendingCount() const {
     std::lock_guard lock(mutex_);
-    return int(std::count_if(entries_.begin(), entries_.end(),
-                             [](const Entry& e) { return !e.state->cancelled.load(); }));
+    return int(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.state->cancelled.load(); }));
 }
 
 double ManualClock::nextDelay() const {

@@ -41,7 +41,9 @@ void TestEnvironment::removePrivateXdgFolders() {
         QDir(rootPath()).removeRecursively();
 }
 
-QString TestEnvironment::root() { return rootPath(); }
+QString TestEnvironment::root() {
+    return rootPath();
+}
 
 TempDir::TempDir() {
     QString base = rootPath().isEmpty() ? QDir::tempPath() : rootPath() + QStringLiteral("/tmp");
@@ -49,6 +51,8 @@ TempDir::TempDir() {
     QDir().mkpath(path_);
 }
 
-TempDir::~TempDir() { QDir(path_).removeRecursively(); }
+TempDir::~TempDir() {
+    QDir(path_).removeRecursively();
+}
 
 } // namespace vimo::test

@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv) {
     vimo::test::TestEnvironment::installPrivateXdgFolders();
+    // Test discovery runs the program outside ctest's environment; without a display it must still start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
 #if VIMO_TEST_APP == 1
     QCoreApplication app(argc, argv);
