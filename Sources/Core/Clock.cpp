@@ -40,6 +40,10 @@ timespec toTimespec(double seconds) {
 struct SystemTimerState final : TimerHandle::State {
     QPointer<QSocketNotifier> notifier;
     int fd = -1;
+    ~SystemTimerState() override {
+        if (fd >= 0)
+            ::close(fd);
+    }
     void close() {
         if (notifier) {
             notifier->setEnabled(false);

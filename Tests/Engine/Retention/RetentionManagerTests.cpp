@@ -1,4 +1,5 @@
 #include "Engine/Storage/RetentionManager.h"
+#include "Fakes/NullHistoryStore.h"
 #include "Support/ManualClock.h"
 
 #include <QLoggingCategory>
@@ -10,7 +11,7 @@ using namespace vimo;
 namespace {
 
 // Records the passes the manager asks for; everything else is inert.
-class PassRecordingStore final : public HistoryStoring {
+class PassRecordingStore final : public test::NullHistoryStore {
 public:
     int passes = 0;
     std::optional<Date> expiry;
@@ -23,17 +24,6 @@ public:
     };
     QList<Call> calls;
 
-    UpsertOutcome upsert(const NewClip&, Date, double) override { return {}; }
-    QList<ClipItem> items(const SearchQuery&, int) override { return {}; }
-    QList<ClipRepresentation> representations(qint64) override { return {}; }
-    void setPinned(bool, qint64) override {}
-    void deleteItems(const QList<qint64>&) override {}
-    int clearUnpinned() override { return 0; }
-    void markSensitive(qint64, const QList<QString>&, std::optional<Date>) override {}
-    void markNotSecret(qint64) override {}
-    bool isAllowlisted(const QString&) override { return false; }
-    int allowlistCount() override { return 0; }
-    int resetAllowlist() override { return 0; }
     int purgeExpired(Date now) override {
         ++passes;
         if (failNextPass) {
@@ -54,15 +44,6 @@ public:
         calls.append({maxItems, maxAge, maxBytes});
         return 0;
     }
-    HistoryStats stats() override { return {}; }
-    QList<ClipItem> imagesNeedingOCR(int) override { return {}; }
-    void setOCRText(const QString&, qint64) override {}
-};
-
-class StaticSettings final : public SettingsReading {
-public:
-    VimoSettings value;
-    VimoSettings snapshot() const override { return value; }
 };
 
 // Wall clock that follows the manual clock, so expiry dates and timers agree.
@@ -78,7 +59,7 @@ private:
 struct RetentionFixture : ::testing::Test {
     test::ManualClock clock;
     PassRecordingStore store;
-    StaticSettings settings;
+    test::StaticSettings settings;
     FollowingDates dates{clock};
     // Passes run inline, so the test sees them as soon as the clock fires.
     RetentionManager manager{store, settings, dates, clock, 5.0, [](std::function<void()> f) { f(); }};
