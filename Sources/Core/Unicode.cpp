@@ -17,12 +17,22 @@ QString fromIcu(const icu::UnicodeString& text) {
 
 namespace {
 
-std::unique_ptr<icu::BreakIterator> characterIterator() {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return it;
+// Creating a break iterator loads rules and costs far more than one pass over a title, so each thread keeps one.
+icu::BreakIterator* characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return it.get();
+}
+
+bool isAsciiText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
 
 template <typename F> void forEachScalar(const QString& text, F&& f) {
@@ -49,7 +59,16 @@ QList<qsizetype> graphemeBoundaries(const QString& text) {
         result.append(0);
         return result;
     }
-    auto it = characterIterator();
+    if (isAsciiText(text)) {
+        // In ASCII every code unit is a cluster except that CR LF is one.
+        result.reserve(text.size() + 1);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (!(i > 0 && text[i] == QLatin1Char('\n') && text[i - 1] == QLatin1Char('\r')))
+                result.append(i);
+        result.append(text.size());
+        return result;
+    }
+    icu::BreakIterator* it = characterIterator();
     if (!it) { // fall back to code points
         forEachScalar(text, [&](char32_t, qsizetype i, qsizetype) {
             result.append(i);
@@ -83,7 +102,7 @@ qsizetype graphemeFloor(const QString& text, qsizetype index) {
         return 0;
     if (index >= text.size())
         return text.size();
-    auto it = characterIterator();
+    icu::BreakIterator* it = characterIterator();
     if (!it)
         return index;
     icu::UnicodeString u = alias(text);

@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
+#include <QHash>
 #include <limits>
 #include <vector>
 
@@ -20,8 +21,34 @@ constexpr qint64 kUnset = std::numeric_limits<qint64>::min();
 
 struct Character {
     QStringView unfolded;
-    QString folded;
+    char32_t folded; // the folded character as a key, see FoldKeys
     qsizetype start;
+};
+
+// Folded characters as integers: a single scalar is its own value, anything longer is interned for the call, so
+// the table compares integers and ASCII never allocates.
+class FoldKeys {
+public:
+    char32_t key(QStringView character) {
+        if (character.size() == 1 && character[0].unicode() < 0x80) {
+            const char16_t c = character[0].unicode();
+            return c >= 'A' && c <= 'Z' ? char32_t(c + 32) : char32_t(c);
+        }
+        const QString folded = fold(character);
+        if (folded.size() == 1 && !folded[0].isSurrogate())
+            return folded[0].unicode();
+        if (folded.size() == 2 && folded[0].isHighSurrogate() && folded[1].isLowSurrogate())
+            return QChar::surrogateToUcs4(folded[0], folded[1]);
+        auto it = interned_.constFind(folded);
+        if (it != interned_.constEnd())
+            return *it;
+        const char32_t id = 0x200000 + char32_t(interned_.size());
+        interned_.insert(folded, id);
+        return id;
+    }
+
+private:
+    QHash<QString, char32_t> interned_;
 };
 
 bool isBoundaryCharacter(QStringView c) {
@@ -80,18 +107,19 @@ std::optional<Match> score(const QString& query, const QString& candidate) {
     if (query.isEmpty())
         return Match{};
 
-    QList<QString> q;
+    FoldKeys keys;
+    std::vector<char32_t> q;
     {
         const auto b = unicode::graphemeBoundaries(query);
         for (qsizetype i = 0; i + 1 < b.size(); ++i)
-            q.append(fold(QStringView(query).mid(b[i], b[i + 1] - b[i])));
+            q.push_back(keys.key(QStringView(query).mid(b[i], b[i + 1] - b[i])));
     }
     std::vector<Character> c;
     {
         const auto b = unicode::graphemeBoundaries(candidate);
         for (qsizetype i = 0; i + 1 < b.size() && int(c.size()) < kWindow; ++i) {
             const QStringView ch = QStringView(candidate).mid(b[i], b[i + 1] - b[i]);
-            c.push_back(Character{ch, fold(ch), b[i]});
+            c.push_back(Character{ch, keys.key(ch), b[i]});
         }
     }
     const int m = int(q.size());
@@ -101,7 +129,7 @@ std::optional<Match> score(const QString& query, const QString& candidate) {
     {
         int qi = 0;
         for (int j = 0; j < n && qi < m; ++j)
-            if (c[size_t(j)].folded == q[qi])
+            if (c[size_t(j)].folded == q[size_t(qi)])
                 ++qi;
         if (qi < m)
             return std::nullopt;
@@ -141,7 +169,7 @@ std::optional<Match> score(const QString& query, const QString& candidate) {
                     bestGapK = k;
                 }
             }
-            if (c[size_t(j)].folded != q[i])
+            if (c[size_t(j)].folded != q[size_t(i)])
                 continue;
             const bool hasConsecutive = j >= 1 && S[at(i - 1, j - 1)] != kUnset;
             const bool hasGap = bestGap != kUnset;
@@ -186,7 +214,7 @@ std::optional<Match> score(const QString& query, const QString& candidate) {
     for (int s = 0; s + m <= n; ++s) {
         bool all = true;
         for (int i = 0; i < m && all; ++i)
-            all = c[size_t(s + i)].folded == q[i];
+            all = c[size_t(s + i)].folded == q[size_t(i)];
         if (all) {
             best += kContiguousBonus;
             break;

@@ -78,6 +78,8 @@ std::optional<QString> TesseractTextRecognizer::recognizeText(const QByteArray& 
 
     tesseract::TessBaseAPI& api = *engine.api;
     api.SetImage(image->constBits(), image->width(), image->height(), 1, int(image->bytesPerLine()));
+    // Clipboard images are mostly screenshots; saying so spares the engine its own guess (and its log line).
+    api.SetSourceResolution(96);
     CancelContext ctx{&isCancelled};
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelCallback;
