@@ -1,0 +1,106 @@
+#include "Engine/Paste/PasteboardSnapshot.h"
+#include "Fakes/MemoryPasteboard.h"
+#include "Models/PasteboardType.h"
+
+#include <gtest/gtest.h>
+
+using namespace vimo;
+using test::MemoryPasteboard;
+
+namespace {
+class TokenScanner final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString& text, bool) const override {
+        const qsizetype at = text.indexOf("SECRET");
+        if (at < 0)
+            return {};
+        return {SecretMatch{"token", {at, at + 6}}};
+    }
+};
+class MarkerRedactor final : public Redacting {
+public:
+    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
+        QString out = text;
+        for (qsizetype i = m.size() - 1; i >= 0; --i)
+            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
+        return out;
+    }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
+};
+} // namespace
+
+TEST(PasteboardSnapshotTest, SavesFlavoursAndMarkersWithoutTheOwnMarker) {
+    MemoryPasteboard pb;
+    pb.setFromOutside({{PasteboardType::internalMarker(), QByteArray()},
+                       {"public.utf8-plain-text", QByteArray("hello")},
+                       {"org.nspasteboard.TransientType", QByteArray()},
+                       {"org.nspasteboard.source", QByteArray("org.example.editor")},
+                       {"public.html", std::nullopt}});
+    const PasteboardSnapshot s = PasteboardSnapshot::capture(pb);
+    EXPECT_EQ(s.representations, (QList<ClipRepresentation>{{"public.utf8-plain-text", "hello", 0},
+                                                            {"org.nspasteboard.source", "org.example.editor", 1}}));
+    EXPECT_EQ(s.markers, QList<QString>({"org.nspasteboard.TransientType"}));
+
+    pb.setText("something else");
+    ASSERT_TRUE(s.restore(pb));
+    EXPECT_EQ(pb.types(), QList<QString>({"public.utf8-plain-text", "org.nspasteboard.source",
+                                          PasteboardType::internalMarker(), "org.nspasteboard.TransientType"}));
+    EXPECT_EQ(pb.text(), QByteArray("hello"));
+}
+
+TEST(PasteboardSnapshotTest, EmptySnapshotRestoresNothing) {
+    MemoryPasteboard pb;
+    const PasteboardSnapshot s = PasteboardSnapshot::capture(pb);
+    pb.setText("written by a swap");
+    EXPECT_FALSE(s.restore(pb));
+    EXPECT_EQ(pb.text(), QByteArray("written by a swap"));
+}
+
+TEST(PasteboardSwapSafetyTest, OnlyTextAndItsCompanionsMayBeReplaced) {
+    struct Case {
+        QList<QString> types;
+        bool safe;
+    };
+    const QList<Case> cases{
+        {{}, false},
+        {{"public.png"}, false},
+        {{"public.utf8-plain-text", "public.png"}, false},
+        {{"public.utf8-plain-text", "public.html", "org.chromium.source-url", "dyn.ah62d4rv4gu8y"}, true},
+        {{"public.rtf", "org.nspasteboard.TransientType"}, true},
+        {{"public.utf8-plain-text", "com.example.private"}, false},
+        {{"org.chromium.source-url"}, false},
+        {{"public.utf8-plain-text", "ORG.nspasteboard.x"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasteboardSwapSafety::isSafeToReplace(c.types), c.safe) << c.types.join(",").toStdString();
+}
+
+TEST(UnpreparedClipboardGuardTest, BuildsRedactedEntriesOnlyForSecretsItCanRead) {
+    TokenScanner scanner;
+    MarkerRedactor redactor;
+    const UnpreparedClipboardGuard guard(&scanner, &redactor);
+    MemoryPasteboard pb;
+
+    pb.setFromOutside({{"public.utf8-plain-text", QByteArray("pw SECRET")}, {PasteboardType::concealed(), {}}});
+    auto concealed = guard.entry(pb, 7, true);
+    ASSERT_TRUE(concealed);
+    EXPECT_EQ(concealed->redactedFlavours->first().data, QByteArray("[REDACTED:concealed]"));
+    EXPECT_EQ(concealed->byteSize, 0);
+    EXPECT_EQ(concealed->redactedCount, 1);
+
+    QByteArray atLimit = "SECRET" + QByteArray(65536 - 6, 'x');
+    pb.setFromOutside({{"public.utf8-plain-text", atLimit}});
+    auto entry = guard.entry(pb, 8, true);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->changeCount, 8);
+    EXPECT_TRUE(entry->redactedFlavours->first().data.startsWith("[REDACTED:token]"));
+    EXPECT_EQ(entry->byteSize, 65536);
+
+    pb.setFromOutside({{"public.utf8-plain-text", atLimit + "x"}});
+    EXPECT_FALSE(guard.entry(pb, 9, true));
+    pb.setText("nothing to see");
+    EXPECT_FALSE(guard.entry(pb, 10, true));
+    pb.setFromOutside({{"public.utf8-plain-text", QByteArray("SECRET \xff")}});
+    EXPECT_FALSE(guard.entry(pb, 11, true));
+    EXPECT_FALSE(UnpreparedClipboardGuard(nullptr, nullptr).entry(pb, 11, true));
+}
