@@ -22,11 +22,16 @@ struct MergeSeparator {
 
     QString separatorText() const {
         switch (kind) {
-        case Kind::newLine: return QStringLiteral("\n");
-        case Kind::blankLine: return QStringLiteral("\n\n");
-        case Kind::space: return QStringLiteral(" ");
-        case Kind::comma: return QStringLiteral(", ");
-        case Kind::custom: return customText;
+        case Kind::newLine:
+            return QStringLiteral("\n");
+        case Kind::blankLine:
+            return QStringLiteral("\n\n");
+        case Kind::space:
+            return QStringLiteral(" ");
+        case Kind::comma:
+            return QStringLiteral(", ");
+        case Kind::custom:
+            return customText;
         }
         return QStringLiteral("\n");
     }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -55,12 +56,12 @@ struct VimoSettings {
     // Limits for numbers that later arithmetic multiplies or adds to dates. Decoding brings a hand-edited value into
     // these bounds (values inside them are kept exactly); the accessors below apply them again for records that a
     // writer filled in directly.
-    static constexpr qint64 kMaxDurationSeconds = 1'000'000'000'000;        // ~31,700 years; exact as a double
-    static constexpr qint64 kMaxAgeDays = kMaxDurationSeconds / 86'400;      // 11,574,074 days
-    static constexpr qint64 kMaxStorageLimitMB = INT64_MAX / 1'048'576;      // the byte limit still fits 64 bits
-    // <= 0 is no limit at all, not "delete everything": the default 250.
+    static constexpr qint64 kMaxDurationSeconds = 1'000'000'000'000;    // ~31,700 years; exact as a double
+    static constexpr qint64 kMaxAgeDays = kMaxDurationSeconds / 86'400; // 11,574,074 days
+    static constexpr qint64 kMaxStorageLimitMB = INT64_MAX / 1'048'576; // the byte limit still fits 64 bits
+    // <= 0 would make retention delete every unpinned item; no user means that: the default 250.
     static qint64 clampStorageLimitMB(qint64 mb);
-    // <= 0 means never, as the History pane reads it.
+    // <= 0 would remove everything at once; it means never, as the History pane reads it.
     static std::optional<qint64> clampMaxAgeDays(std::optional<qint64> days);
     // Absent stays "never"; <= 0 would expire every secret on capture: the default 600.
     static std::optional<qint64> clampSecretExpirySeconds(std::optional<qint64> seconds);
@@ -74,9 +75,11 @@ struct VimoSettings {
     std::optional<double> secretExpiryInterval() const; // seconds; absent = never expire
     double echoWindowInterval() const;                  // seconds
 
-    // Tolerant decoding: fails only when the JSON is not an object.
-    static std::optional<VimoSettings> fromJson(const QByteArray& json);
-    static std::optional<VimoSettings> fromJsonValue(const QJsonValue& value);
+    // Tolerant decoding: fails only when the JSON is not an object. `unreadKeys`, when given, receives the keys
+    // whose stored content the record could not take over as written (unreadable values, dropped rules, numbers
+    // brought into range, unknown keys), so a caller can keep the original bytes before they are overwritten.
+    static std::optional<VimoSettings> fromJson(const QByteArray& json, QStringList* unreadKeys = nullptr);
+    static std::optional<VimoSettings> fromJsonValue(const QJsonValue& value, QStringList* unreadKeys = nullptr);
     // All thirty keys; absent optionals as JSON null.
     QByteArray toJson() const;
     QJsonObject toJsonObject() const;

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QThreadPool>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -197,18 +196,9 @@ int RetentionManager::runNow() {
 }
 
 RetentionManager::Limits RetentionManager::limits(const VimoSettings& s) {
-    Limits l{};
-    l.maxItems = std::clamp<qint64>(s.maxItems, 1, 10000);
-    // A hand-edited zero or negative limit would otherwise mean "delete everything": it means no limit instead.
-    if (s.maxAgeDays && *s.maxAgeDays > 0)
-        l.maxAgeSeconds = double(*s.maxAgeDays) * 86400.0;
-    constexpr qint64 mebibyte = 1048576;
-    constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
-    if (s.storageLimitMB <= 0 || s.storageLimitMB > noLimit / mebibyte)
-        l.maxBytes = noLimit;
-    else
-        l.maxBytes = s.storageLimitMB * mebibyte;
-    return l;
+    // The record's own accessors clamp hand-edited values, so that no limit can mean "delete everything" or
+    // overflow.
+    return Limits{s.maxItemsLimit(), s.maxAgeLimitSeconds(), s.storageLimitBytes()};
 }
 
 } // namespace vimo

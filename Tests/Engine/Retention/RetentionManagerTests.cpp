@@ -155,10 +155,11 @@ TEST(RetentionLimitsTest, SettingsBecomeSafeLimits) {
         {"cap above ten thousand", 50'000, std::nullopt, 250, 10'000, std::nullopt, 262'144'000},
         {"zero age is no age limit", 200, 0, 250, 200, std::nullopt, 262'144'000},
         {"negative age is no age limit", 200, -3, 250, 200, std::nullopt, 262'144'000},
-        {"zero storage is no byte limit", 200, std::nullopt, 0, 200, std::nullopt, noLimit},
-        {"negative storage is no byte limit", 200, std::nullopt, -1, 200, std::nullopt, noLimit},
-        {"storage that would overflow", 200, std::nullopt, noLimit / 2, 200, std::nullopt, noLimit},
-        {"huge age stays finite", 200, noLimit, 250, 200, double(noLimit) * 86400.0, 262'144'000},
+        {"zero storage falls back to the default", 200, std::nullopt, 0, 200, std::nullopt, 262'144'000},
+        {"negative storage falls back to the default", 200, std::nullopt, -1, 200, std::nullopt, 262'144'000},
+        {"storage that would overflow", 200, std::nullopt, noLimit / 2, 200, std::nullopt,
+         VimoSettings::kMaxStorageLimitMB * 1'048'576},
+        {"huge age is capped", 200, noLimit, 250, 200, double(VimoSettings::kMaxAgeDays * 86'400), 262'144'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
