@@ -1,6 +1,6 @@
 #include "Engine/Paste/PasteService.h"
 #include "Fakes/MemoryPasteboard.h"
-#include "Fakes/NullHistoryStore.h"
+#include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
 
@@ -10,87 +10,9 @@
 using namespace vimo;
 using test::MemoryPasteboard;
 
+using namespace vimo::test;
+
 namespace {
-
-class RepresentationStore final : public test::NullHistoryStore {
-public:
-    QMap<qint64, QList<ClipRepresentation>> reps;
-    QList<ClipRepresentation> representations(qint64 id) override {
-        if (!reps.contains(id))
-            throw HistoryError("no such item");
-        return reps.value(id);
-    }
-};
-
-// Plain text passes through; a sensitive clip going to a protected app becomes "[R]" (one secret).
-class SimplePreparer final : public PastePreparing {
-public:
-    QList<PasteContext> contexts;
-    PreparedPaste prepare(const ClipItem& item, const QList<ClipRepresentation>& reps, PasteMode mode,
-                          const PasteContext& ctx) const override {
-        const_cast<SimplePreparer*>(this)->contexts.append(ctx);
-        if (mode != PasteMode::original && item.isSensitive && ctx.targetApp &&
-            ctx.settings.protectedApps.contains(*ctx.targetApp))
-            return PreparedPaste{{ClipRepresentation{"public.utf8-plain-text", "[R]", 7}}, true, 1, false};
-        return PreparedPaste{reps, false, 0, false};
-    }
-    PreparedPaste prepareMerged(const QList<ItemWithRepresentations>& items, MultiPasteMode,
-                                const PasteContext&) const override {
-        QByteArrayList texts;
-        for (const auto& [item, reps] : items)
-            texts << reps.first().data;
-        return PreparedPaste{{ClipRepresentation{"public.utf8-plain-text", texts.join("+"), 7}}, false, 0, false};
-    }
-};
-
-class Frontmost final : public FrontmostAppProviding {
-public:
-    std::optional<AppRef> app;
-    std::optional<AppRef> frontmostApp() const override { return app; }
-    QList<AppRef> recentlyFrontmost(double) const override { return {}; }
-};
-
-class Trust final : public AccessibilityChecking {
-public:
-    bool trusted = true;
-    bool isTrusted() const override { return trusted; }
-    void requestAccess() override {}
-};
-
-class Poster final : public KeyEventPosting {
-public:
-    int posts = 0;
-    bool succeed = true;
-    std::function<void()> onPost;
-    bool postPaste() override {
-        ++posts;
-        if (onPost)
-            onPost();
-        return succeed;
-    }
-};
-
-class Authenticator final : public Authenticating {
-public:
-    QList<QString> reasons;
-    bool answer = true;
-    void authenticate(const QString& reason, std::function<void(bool)> completion) override {
-        reasons << reason;
-        completion(answer);
-    }
-};
-
-ClipItem clip(qint64 id, ClipKind kind = ClipKind::text, bool sensitive = false) {
-    ClipItem item;
-    item.id = id;
-    item.kind = kind;
-    item.isSensitive = sensitive;
-    return item;
-}
-
-QList<ClipRepresentation> text(const char* t) {
-    return {ClipRepresentation{"public.utf8-plain-text", t, 7}};
-}
 
 struct ServiceFixture : ::testing::Test {
     RepresentationStore history;

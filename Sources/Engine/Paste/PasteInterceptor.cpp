@@ -1,0 +1,253 @@
+#include "Engine/Paste/PasteInterceptor.h"
+
+#include "Core/Logging.h"
+#include "Models/PasteboardType.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace vimo {
+
+PasteInterceptor::PasteInterceptor(PasteService& service, ClipboardPreparationCache& cache,
+                                   PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
+                                   const SecureInputChecking& secureInput, const SettingsReading& settings,
+                                   KeyEventPosting& keyPoster, Clock& clock, UnpreparedClipboardGuard guard,
+                                   TapFactory tapFactory, std::function<qint64()> vKeyCode, QObject* parent)
+    : QObject(parent), service_(service), cache_(cache), pasteboard_(pasteboard), frontmost_(frontmost),
+      secureInput_(secureInput), settings_(settings), keyPoster_(keyPoster), clock_(clock), guard_(guard),
+      tapFactory_(std::move(tapFactory)), vKeyCode_(std::move(vKeyCode)) {}
+
+PasteInterceptor::~PasteInterceptor() {
+    restoreTask_.cancel();
+    minimumTask_.cancel();
+}
+
+bool PasteInterceptor::start() {
+    if (!tap_) {
+        if (!tapFactory_)
+            return false;
+        tap_ = tapFactory_();
+        if (!tap_)
+            return false;
+        QPointer<PasteInterceptor> self(this);
+        tap_->onKeyDown = [self](const InterceptedKeyEvent& event) {
+            return self && self->handle(event) == Result::swallow;
+        };
+        tap_->onMouseDown = [self] {
+            if (self)
+                self->handleMouseDown();
+        };
+    }
+    return tap_->start();
+}
+
+void PasteInterceptor::stopTap() {
+    if (tap_)
+        tap_->stop();
+    tap_.reset();
+}
+
+bool PasteInterceptor::isCommandV(const InterceptedKeyEvent& event) const {
+    if ((event.flags & EventFlags::shortcutMask) != EventFlags::command)
+        return false;
+    if (event.characters && !event.characters->isEmpty())
+        return event.characters->toLower() == QLatin1String("v");
+    return vKeyCode_ && event.keyCode == vKeyCode_();
+}
+
+PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& event) {
+    if (event.userData == kOwnEventMarker)
+        return Result::pass;
+
+    const bool userAction =
+        event.sourceProcessID == 0 || (isRemoteKeyboardProcess && isRemoteKeyboardProcess(event.sourceProcessID));
+    const qint64 countAtPress = pasteboard_.changeCount();
+    const bool unchangedSinceUserAction = changeCountAtLastUserAction_ && *changeCountAtLastUserAction_ == countAtPress;
+    if (userAction)
+        changeCountAtLastUserAction_ = countAtPress;
+
+    if (pending_) {
+        if (pending_->minimumElapsed)
+            restorePendingClipboard();
+        else
+            pending_->restoreRequested = true;
+    }
+    if (!isCommandV(event) || pending_)
+        return Result::pass;
+
+    if (!userAction && pasteboard_.types().contains(PasteboardType::concealed()) && !unchangedSinceUserAction)
+        return Result::pass;
+
+    if (auto repeated = repeatSequence(event))
+        return *repeated;
+
+    const VimoSettings settings = settings_.snapshot();
+    QSet<QString> protectedIDs;
+    for (const AppRef& app : settings.protectedApps)
+        protectedIDs.insert(app.bundleID);
+    const std::optional<AppRef> front = frontmost_.frontmostApp();
+    const bool frontProtected = front && protectedIDs.contains(front->bundleID);
+    const bool secureInput = secureInput_.isSecureInputEnabled();
+
+    // Read again: a restore above has written the saved clipboard back and moved its entry to the new count.
+    const qint64 count = pasteboard_.changeCount();
+    std::optional<ClipboardPreparationCache::Entry> entry = cache_.entry(count);
+    if (!entry && !secureInput && frontProtected) {
+        entry = guard_.entry(pasteboard_, count, settings.detectPasswordsByContext);
+        if (entry)
+            cache_.store(*entry);
+    }
+
+    Decision decision;
+    const bool stackArmed = service_.isStackArmed();
+    if (secureInput) {
+        decision.action = Action::pass;
+    } else if (frontProtected && entry && entry->isSensitive && entry->redactedFlavours) {
+        decision = {Action::swapRedacted, stackArmed && !event.isRepeat};
+    } else if (stackArmed && !event.isRepeat) {
+        decision.action = Action::passAndAdvanceStack;
+    } else if (!settings.cleanOnSystemPaste || !entry || !entry->cleanedFlavours) {
+        decision.action = Action::pass;
+    } else if (entry->sourceBundleID && front && *entry->sourceBundleID == front->bundleID) {
+        decision.action = Action::pass;
+    } else if (entry->byteSize > kLargestCleanedSwap) {
+        decision.action = Action::pass;
+    } else {
+        decision.action = Action::swapCleaned;
+    }
+    return perform(decision, entry);
+}
+
+std::optional<PasteInterceptor::Result> PasteInterceptor::repeatSequence(const InterceptedKeyEvent& event) {
+    if (secureInput_.isSecureInputEnabled() || (isOwnWindowKey && isOwnWindowKey()))
+        return std::nullopt;
+    if (service_.isSequenceRunning())
+        return Result::swallow;
+    if (service_.hasRepeatableSequence() && service_.accessibility().isTrusted() &&
+        service_.repeatableChangeCount() == pasteboard_.changeCount()) {
+        if (event.isRepeat)
+            return Result::swallow;
+        QPointer<PasteInterceptor> self(this);
+        const bool started = service_.repeatSequence([self](PasteOutcome outcome) {
+            if (self && outcome.kind == PasteOutcome::Kind::pasted && outcome.count > 0 && self->onRedacted)
+                self->onRedacted(outcome.count);
+        });
+        if (started)
+            return Result::swallow;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+PasteInterceptor::Result PasteInterceptor::perform(Decision decision,
+                                                   const std::optional<ClipboardPreparationCache::Entry>& entry) {
+    switch (decision.action) {
+    case Action::pass:
+        return Result::pass;
+    case Action::passAndAdvanceStack:
+        scheduleStackAdvance();
+        return Result::pass;
+    case Action::swapRedacted:
+        if (!entry || !entry->redactedFlavours)
+            return Result::pass;
+        swap(*entry->redactedFlavours, {PasteboardType::internalMarker(), PasteboardType::transient()}, kRestoreDelay,
+             decision.advanceStack);
+        if (onRedacted)
+            onRedacted(entry->redactedCount);
+        return Result::swallow;
+    case Action::swapCleaned: {
+        if (!entry || !entry->cleanedFlavours)
+            return Result::pass;
+        QList<QString> markers{PasteboardType::internalMarker()};
+        if (entry->isSensitive)
+            markers.append(PasteboardType::concealed());
+        swap(*entry->cleanedFlavours, markers, kRestoreDelay, false);
+        return Result::swallow;
+    }
+    }
+    return Result::pass;
+}
+
+void PasteInterceptor::swap(const QList<ClipRepresentation>& flavours, const QList<QString>& markers,
+                            double restoreAfter, bool advanceStack) {
+    const qint64 before = pasteboard_.changeCount();
+    PasteboardSnapshot snapshot = PasteboardSnapshot::capture(pasteboard_);
+    const qint64 written = pasteboard_.write(flavours, markers);
+    pending_ = PendingRestore{std::move(snapshot), before, written, false, false, advanceStack, clock_.now()};
+    keyPoster_.postPasteWhenReady(this, [](bool) {});
+
+    QPointer<PasteInterceptor> self(this);
+    minimumTask_ = clock_.schedule(kMinimumSwapTime, this, [self] {
+        if (self)
+            self->minimumTimeReached();
+    });
+    restoreTask_ = clock_.schedule(restoreAfter, this, [self] {
+        if (self)
+            self->restorePendingClipboard();
+    });
+}
+
+void PasteInterceptor::minimumTimeReached() {
+    if (!pending_)
+        return;
+    // The target fetches the clipboard a few milliseconds after the key; restoring before it did would hand it
+    // the original instead of the swapped content. Wait for the fetch, but never past the cap.
+    const bool read = !wasClipboardRead || wasClipboardRead(pending_->writtenChangeCount);
+    const double waited = clock_.now() - pending_->swappedAt;
+    if (!read && waited < kReadWaitCap - 1e-6) {
+        QPointer<PasteInterceptor> self(this);
+        minimumTask_ = clock_.schedule(std::min(kReadPollInterval, kReadWaitCap - waited), this, [self] {
+            if (self)
+                self->minimumTimeReached();
+        });
+        return;
+    }
+    pending_->minimumElapsed = true;
+    if (pending_->restoreRequested)
+        restorePendingClipboard();
+}
+
+void PasteInterceptor::restorePendingClipboard() {
+    restoreTask_.cancel();
+    minimumTask_.cancel();
+    if (!pending_)
+        return;
+    const PendingRestore p = std::move(*pending_);
+    pending_.reset();
+    if (pasteboard_.changeCount() != p.writtenChangeCount)
+        return; // someone changed the clipboard after the swap: leave it, and do not advance the stack
+    // A clipboard its owner marked concealed or transient is not written back: the swap's stand-in stays.
+    if (!p.snapshot.carriesSensitiveMarker()) {
+        if (const std::optional<qint64> restored = p.snapshot.restore(pasteboard_))
+            cache_.rekey(p.originalChangeCount, *restored);
+    }
+    if (p.advanceStackAfterRestore)
+        service_.advanceStack();
+}
+
+void PasteInterceptor::handleMouseDown() {
+    changeCountAtLastUserAction_ = pasteboard_.changeCount();
+    if (!pending_)
+        return;
+    if (pending_->minimumElapsed)
+        restorePendingClipboard();
+    else
+        pending_->restoreRequested = true;
+}
+
+void PasteInterceptor::scheduleStackAdvance() {
+    // One advance at a time: a second Ctrl+V inside the delay pastes the same clip again instead of making the
+    // stack skip the next one.
+    if (stackAdvancePending_)
+        return;
+    stackAdvancePending_ = true;
+    QPointer<PasteInterceptor> self(this);
+    clock_.schedule(kStackAdvanceDelay, this, [self] {
+        if (!self)
+            return;
+        self->stackAdvancePending_ = false;
+        self->service_.advanceStack();
+    });
+}
+
+} // namespace vimo

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/PasteService.h"
+#include "Engine/Paste/PasteboardSnapshot.h"
+#include "Platform/InterceptedKeyEvent.h"
+#include "Protocols/FrontmostAppProviding.h"
+#include "Protocols/KeyEventPosting.h"
+#include "Protocols/PasteboardAccessing.h"
+#include "Protocols/SecureInputChecking.h"
+#include "Protocols/SettingsReading.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vimo {
+
+// The source of the user's key presses and clicks: the X11 Ctrl+V grab in the program, a scripted one in tests.
+class KeyEventTapping {
+public:
+    virtual ~KeyEventTapping() = default;
+    // True drops a grabbed Ctrl+V.
+    std::function<bool(const InterceptedKeyEvent&)> onKeyDown;
+    std::function<void()> onMouseDown;
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+};
+
+// Sees the user's own Ctrl+V and lets it through, advances a paste stack, repeats a multi-paste sequence, or swaps
+// in the cleaned or redacted clipboard for a moment and puts the original back. GUI thread only.
+class PasteInterceptor final : public QObject {
+    Q_OBJECT
+public:
+    enum class Result { pass, swallow };
+
+    static constexpr double kMinimumSwapTime = 0.25;
+    static constexpr double kRestoreDelay = 2.0;
+    static constexpr double kStackAdvanceDelay = 0.15;
+    static constexpr qint64 kLargestCleanedSwap = 20971520;
+    // How long a restore waits, at most from the swap, for the target to fetch what the swap wrote.
+    static constexpr double kReadWaitCap = 1.0;
+    static constexpr double kReadPollInterval = 0.05;
+
+    using TapFactory = std::function<std::unique_ptr<KeyEventTapping>()>;
+
+    PasteInterceptor(PasteService& service, ClipboardPreparationCache& cache, PasteboardAccessing& pasteboard,
+                     const FrontmostAppProviding& frontmost, const SecureInputChecking& secureInput,
+                     const SettingsReading& settings, KeyEventPosting& keyPoster, Clock& clock,
+                     UnpreparedClipboardGuard guard, TapFactory tapFactory, std::function<qint64()> vKeyCode,
+                     QObject* parent = nullptr);
+    ~PasteInterceptor() override;
+
+    bool start();
+    void stopTap();
+    bool hasTap() const { return tap_ != nullptr; }
+    bool isTapRunning() const { return tap_ && tap_->isRunning(); }
+
+    Result handle(const InterceptedKeyEvent& event);
+    void handleMouseDown();
+    void restorePendingClipboard();
+    bool hasPendingSwap() const { return pending_.has_value(); }
+
+    // Installed by the composition root.
+    std::function<void(qint64)> onRedacted;
+    std::function<bool()> isOwnWindowKey = [] { return false; };
+    std::function<bool(qint64)> isRemoteKeyboardProcess = [](qint64) { return false; };
+    // Whether some program fetched the clipboard content written with this change count (absent: unknown).
+    std::function<bool(qint64)> wasClipboardRead;
+
+    bool isCommandV(const InterceptedKeyEvent& event) const;
+
+private:
+    enum class Action { pass, passAndAdvanceStack, swapCleaned, swapRedacted };
+    struct Decision {
+        Action action = Action::pass;
+        bool advanceStack = false;
+    };
+    struct PendingRestore {
+        PasteboardSnapshot snapshot;
+        qint64 originalChangeCount = 0;
+        qint64 writtenChangeCount = 0;
+        bool minimumElapsed = false;
+        bool restoreRequested = false;
+        bool advanceStackAfterRestore = false;
+        double swappedAt = 0;
+    };
+
+    std::optional<Result> repeatSequence(const InterceptedKeyEvent& event);
+    Result perform(Decision decision, const std::optional<ClipboardPreparationCache::Entry>& entry);
+    void swap(const QList<ClipRepresentation>& flavours, const QList<QString>& markers, double restoreAfter,
+              bool advanceStack);
+    void minimumTimeReached();
+    void scheduleStackAdvance();
+    void noteUserActionOrRestore();
+
+    PasteService& service_;
+    ClipboardPreparationCache& cache_;
+    PasteboardAccessing& pasteboard_;
+    const FrontmostAppProviding& frontmost_;
+    const SecureInputChecking& secureInput_;
+    const SettingsReading& settings_;
+    KeyEventPosting& keyPoster_;
+    Clock& clock_;
+    UnpreparedClipboardGuard guard_;
+    TapFactory tapFactory_;
+    std::function<qint64()> vKeyCode_;
+
+    std::unique_ptr<KeyEventTapping> tap_;
+    std::optional<PendingRestore> pending_;
+    std::optional<qint64> changeCountAtLastUserAction_;
+    TimerHandle restoreTask_;
+    TimerHandle minimumTask_;
+    bool stackAdvancePending_ = false;
+};
+
+} // namespace vimo

@@ -1,0 +1,340 @@
+#include "Engine/Paste/PasteInterceptor.h"
+#include "Fakes/MemoryPasteboard.h"
+#include "Fakes/PasteFakes.h"
+#include "Models/PasteboardType.h"
+#include "Support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+constexpr qint64 kV = 55; // the X keycode of V on the test layout
+
+InterceptedKeyEvent ctrlV(qint64 pid = 0) {
+    InterceptedKeyEvent e;
+    e.keyCode = kV;
+    e.flags = EventFlags::command;
+    e.characters = QStringLiteral("v");
+    e.sourceProcessID = pid;
+    e.grabbed = true;
+    return e;
+}
+
+InterceptedKeyEvent otherKey() {
+    InterceptedKeyEvent e;
+    e.keyCode = 38;
+    e.characters = QStringLiteral("a");
+    return e;
+}
+
+class TokenScanner final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString& text, bool) const override {
+        const qsizetype at = text.indexOf("SECRET");
+        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
+    }
+};
+class MarkerRedactor final : public Redacting {
+public:
+    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
+        QString out = text;
+        for (qsizetype i = m.size() - 1; i >= 0; --i)
+            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
+        return out;
+    }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
+};
+
+struct InterceptorFixture : ::testing::Test {
+    RepresentationStore history;
+    MemoryPasteboard pasteboard;
+    SimplePreparer preparer;
+    Frontmost frontmost;
+    Trust trust;
+    Poster poster;
+    Authenticator auth;
+    StaticSettings settings;
+    ClipboardPreparationCache cache;
+    ManualClock clock;
+    SecureInput secureInput;
+    TokenScanner scanner;
+    MarkerRedactor redactor;
+    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
+    PasteInterceptor interceptor{service,
+                                 cache,
+                                 pasteboard,
+                                 frontmost,
+                                 secureInput,
+                                 settings,
+                                 poster,
+                                 clock,
+                                 UnpreparedClipboardGuard(&scanner, &redactor),
+                                 {},
+                                 [] { return kV; }};
+    const AppRef chat{"org.example.chat", "Chat"};
+    const AppRef editor{"org.example.editor", "Editor"};
+    QList<qint64> redactions;
+
+    void SetUp() override {
+        settings.value.protectedApps = {chat};
+        interceptor.onRedacted = [this](qint64 n) { redactions << n; };
+    }
+
+    // The user's secret on the clipboard, prepared by capture.
+    void secretOnClipboard() {
+        pasteboard.setText("key SECRET");
+        ClipboardPreparationCache::Entry e;
+        e.changeCount = pasteboard.changeCount();
+        e.isSensitive = true;
+        e.redactedFlavours = QList<ClipRepresentation>{{"public.utf8-plain-text", "key [REDACTED:token]", 0}};
+        e.redactedCount = 1;
+        e.byteSize = 10;
+        cache.store(e);
+    }
+    void cleanableOnClipboard(qint64 byteSize = 20, std::optional<QString> source = QString("org.example.chat2")) {
+        pasteboard.setText("see https://x.test/?utm_source=a");
+        ClipboardPreparationCache::Entry e;
+        e.changeCount = pasteboard.changeCount();
+        e.cleanedFlavours = QList<ClipRepresentation>{{"public.utf8-plain-text", "see https://x.test/", 0}};
+        e.sourceBundleID = source;
+        e.byteSize = byteSize;
+        cache.store(e);
+    }
+};
+
+} // namespace
+
+TEST_F(InterceptorFixture, RecognisesCtrlVByItsModifiersAndCharacters) {
+    struct Case {
+        const char* name;
+        quint64 flags;
+        std::optional<QString> characters;
+        qint64 keyCode;
+        bool isCommandV;
+    };
+    const QList<Case> cases{
+        {"ctrl v", EventFlags::command, "v", kV, true},
+        {"upper case characters", EventFlags::command, "V", kV, true},
+        {"caps lock does not matter", EventFlags::command | EventFlags::alphaShift, "v", kV, true},
+        {"shift held", EventFlags::command | EventFlags::shift, "v", kV, false},
+        {"alt held", EventFlags::command | EventFlags::option, "v", kV, false},
+        {"no modifier", 0, "v", kV, false},
+        {"no characters, V key", EventFlags::command, std::nullopt, kV, true},
+        {"no characters, other key", EventFlags::command, std::nullopt, 54, false},
+        {"other character", EventFlags::command, "c", kV, false},
+    };
+    for (const Case& c : cases) {
+        InterceptedKeyEvent e = ctrlV();
+        e.flags = c.flags;
+        e.characters = c.characters;
+        e.keyCode = c.keyCode;
+        EXPECT_EQ(interceptor.isCommandV(e), c.isCommandV) << c.name;
+    }
+}
+
+TEST_F(InterceptorFixture, SecretIntoProtectedAppIsSwappedAndPutBackAfterTwoSeconds) {
+    secretOnClipboard();
+    const qint64 original = pasteboard.changeCount();
+    frontmost.app = chat;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(pasteboard.text(), QByteArray("key [REDACTED:token]"));
+    EXPECT_TRUE(pasteboard.types().contains(PasteboardType::transient()));
+    EXPECT_EQ(poster.posts, 1);
+    EXPECT_EQ(redactions, QList<qint64>({1}));
+    clock.advance(1.99);
+    EXPECT_TRUE(interceptor.hasPendingSwap());
+    clock.advance(0.01);
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+    EXPECT_EQ(pasteboard.text(), QByteArray("key SECRET"));
+    EXPECT_FALSE(cache.entry(original));
+    EXPECT_TRUE(cache.entry(pasteboard.changeCount())); // the restored clipboard keeps its prepared flavours
+}
+
+TEST_F(InterceptorFixture, OwnPostedKeysPassWithoutTouchingAPendingSwap) {
+    secretOnClipboard();
+    frontmost.app = chat;
+    interceptor.handle(ctrlV());
+    clock.advance(0.3);
+    InterceptedKeyEvent own = ctrlV();
+    own.userData = kOwnEventMarker;
+    EXPECT_EQ(interceptor.handle(own), PasteInterceptor::Result::pass);
+    EXPECT_TRUE(interceptor.hasPendingSwap());
+}
+
+TEST_F(InterceptorFixture, AKeyInsideTheMinimumTimeRestoresAtTheMinimum) {
+    secretOnClipboard();
+    frontmost.app = chat;
+    interceptor.handle(ctrlV());
+    clock.advance(0.1);
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass); // pastes the swapped clip again
+    EXPECT_TRUE(interceptor.hasPendingSwap());
+    clock.advance(0.15);
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+    EXPECT_EQ(pasteboard.text(), QByteArray("key SECRET"));
+}
+
+TEST_F(InterceptorFixture, ALaterKeyRestoresBeforeItsOwnDecision) {
+    secretOnClipboard();
+    frontmost.app = chat;
+    interceptor.handle(ctrlV());
+    clock.advance(1.0);
+    // The restore comes first, so this Ctrl+V finds the restored clipboard's entry and is swapped again.
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(redactions.size(), 2);
+    interceptor.handle(otherKey());
+    clock.advance(0.25);
+    EXPECT_EQ(pasteboard.text(), QByteArray("key SECRET"));
+}
+
+TEST_F(InterceptorFixture, AClipboardChangedDuringTheSwapIsLeftAlone) {
+    history.reps[1] = text("A");
+    history.reps[2] = text("B");
+    service.pasteMultiple({clip(1), clip(2)}, MultiPasteMode::stack, [](PasteOutcome) {});
+    secretOnClipboard();
+    frontmost.app = chat;
+    interceptor.handle(ctrlV());
+    pasteboard.setText("the app wrote this");
+    clock.advance(3);
+    EXPECT_EQ(pasteboard.text(), QByteArray("the app wrote this"));
+    EXPECT_EQ(service.stackProgress(), (PasteStackProgress{1, 2})); // no advance either
+}
+
+TEST_F(InterceptorFixture, StackAdvancesOnlyAfterTheRedactedSwapIsRestored) {
+    history.reps[1] = text("A");
+    history.reps[2] = text("B");
+    service.pasteMultiple({clip(1), clip(2)}, MultiPasteMode::stack, [](PasteOutcome) {});
+    // The stack's first clip is a secret that capture prepared.
+    ClipboardPreparationCache::Entry e;
+    e.changeCount = pasteboard.changeCount();
+    e.isSensitive = true;
+    e.redactedFlavours = QList<ClipRepresentation>{{"public.utf8-plain-text", "[R]", 0}};
+    e.redactedCount = 1;
+    cache.store(e);
+    frontmost.app = chat;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    clock.advance(1.9);
+    EXPECT_EQ(service.stackProgress(), (PasteStackProgress{1, 2}));
+    clock.advance(0.1);
+    EXPECT_EQ(service.stackProgress(), (PasteStackProgress{2, 2}));
+    EXPECT_EQ(pasteboard.text(), QByteArray("B"));
+}
+
+TEST_F(InterceptorFixture, StackAdvancesOncePerCtrlVAndNeverOnKeyRepeat) {
+    for (qint64 id : {1, 2, 3})
+        history.reps[id] = text(QByteArray::number(id).constData());
+    service.pasteMultiple({clip(1), clip(2), clip(3)}, MultiPasteMode::stack, [](PasteOutcome) {});
+    frontmost.app = editor;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
+    InterceptedKeyEvent repeat = ctrlV();
+    repeat.isRepeat = true;
+    interceptor.handle(repeat);
+    interceptor.handle(ctrlV()); // a quick second press inside the delay
+    clock.advance(0.15);
+    EXPECT_EQ(pasteboard.text(), QByteArray("2")); // one advance: the second clip is not skipped
+    clock.advance(1);
+    EXPECT_EQ(pasteboard.text(), QByteArray("2"));
+}
+
+TEST_F(InterceptorFixture, CleanedSwapFollowsTheSettingSourceAndSize) {
+    struct Case {
+        const char* name;
+        bool setting;
+        std::optional<AppRef> front;
+        qint64 byteSize;
+        PasteInterceptor::Result result;
+    };
+    const QList<Case> cases{
+        {"another app", true, AppRef{"org.example.editor", "Editor"}, 20, PasteInterceptor::Result::swallow},
+        {"back into its source", true, AppRef{"org.example.chat2", "Chat 2"}, 20, PasteInterceptor::Result::pass},
+        {"setting off", false, AppRef{"org.example.editor", "Editor"}, 20, PasteInterceptor::Result::pass},
+        {"exactly the limit", true, AppRef{"org.example.editor", "Editor"}, 20971520,
+         PasteInterceptor::Result::swallow},
+        {"over the limit", true, AppRef{"org.example.editor", "Editor"}, 20971521, PasteInterceptor::Result::pass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interceptor.restorePendingClipboard();
+        settings.value.cleanOnSystemPaste = c.setting;
+        frontmost.app = c.front;
+        cleanableOnClipboard(c.byteSize);
+        EXPECT_EQ(interceptor.handle(ctrlV()), c.result);
+        if (c.result == PasteInterceptor::Result::swallow)
+            EXPECT_EQ(pasteboard.text(), QByteArray("see https://x.test/"));
+    }
+    EXPECT_TRUE(redactions.isEmpty());
+}
+
+TEST_F(InterceptorFixture, SecureInputPassesEverything) {
+    secretOnClipboard();
+    frontmost.app = chat;
+    secureInput.on = true;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
+    EXPECT_EQ(pasteboard.text(), QByteArray("key SECRET"));
+}
+
+TEST_F(InterceptorFixture, ConcealedClipboardFromAnotherProgramsSyntheticPasteIsLeftAlone) {
+    frontmost.app = chat;
+    interceptor.handleMouseDown(); // the user's last action
+    pasteboard.setFromOutside({{"public.utf8-plain-text", QByteArray("p4ss")}, {PasteboardType::concealed(), {}}});
+    EXPECT_EQ(interceptor.handle(ctrlV(/*pid*/ -1)), PasteInterceptor::Result::pass);
+    EXPECT_EQ(pasteboard.text(), QByteArray("p4ss"));
+    // The same Ctrl+V from the keyboard is redacted by the guard.
+    EXPECT_EQ(interceptor.handle(ctrlV(0)), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(pasteboard.text(), QByteArray("[REDACTED:concealed]"));
+    // The concealed original is not written back afterwards.
+    clock.advance(3);
+    EXPECT_EQ(pasteboard.text(), QByteArray("[REDACTED:concealed]"));
+}
+
+TEST_F(InterceptorFixture, UnpreparedSecretIsRedactedByTheGuardAndPlainTextPasses) {
+    frontmost.app = chat;
+    pasteboard.setText("token SECRET here");
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(pasteboard.text(), QByteArray("token [REDACTED:token] here"));
+    interceptor.restorePendingClipboard();
+    pasteboard.setText("nothing secret");
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
+}
+
+TEST_F(InterceptorFixture, RestoreWaitsForTheTargetToFetchTheSwappedClipboard) {
+    bool read = false;
+    interceptor.wasClipboardRead = [&](qint64) { return read; };
+    secretOnClipboard();
+    frontmost.app = chat;
+    interceptor.handle(ctrlV());
+    interceptor.handle(otherKey()); // asks for a restore at once
+    clock.advance(0.5);
+    EXPECT_TRUE(interceptor.hasPendingSwap()); // the target has not pasted yet
+    read = true;
+    clock.advance(0.05);
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+
+    read = false; // a target that never fetches: the restore still happens at the cap
+    secretOnClipboard();
+    interceptor.handle(ctrlV());
+    interceptor.handle(otherKey());
+    clock.advance(1.0);
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+    EXPECT_EQ(pasteboard.text(), QByteArray("key SECRET"));
+}
+
+TEST_F(InterceptorFixture, CtrlVRepeatsTheLastSequenceUnlessOurWindowIsKey) {
+    history.reps[1] = {{"public.png", "1", 1}};
+    history.reps[2] = {{"public.png", "2", 1}};
+    frontmost.app = editor;
+    service.pasteMultiple({clip(1, ClipKind::image), clip(2, ClipKind::image)}, MultiPasteMode::merge,
+                          [](PasteOutcome) {});
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow); // dropped while it runs
+    clock.advance(1);
+    const int posts = poster.posts;
+    bool ownWindow = true;
+    interceptor.isOwnWindowKey = [&] { return ownWindow; };
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
+    ownWindow = false;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    clock.advance(1);
+    EXPECT_EQ(poster.posts, posts + 2);
+}
