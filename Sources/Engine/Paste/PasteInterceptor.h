@@ -4,7 +4,7 @@
 #include "Engine/Cleanup/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteService.h"
 #include "Engine/Paste/PasteboardSnapshot.h"
-#include "Platform/InterceptedKeyEvent.h"
+#include "Platform/KeyEventTapping.h"
 #include "Protocols/FrontmostAppProviding.h"
 #include "Protocols/KeyEventPosting.h"
 #include "Protocols/PasteboardAccessing.h"
@@ -17,18 +17,6 @@
 #include <optional>
 
 namespace vimo {
-
-// The source of the user's key presses and clicks: the X11 Ctrl+V grab in the program, a scripted one in tests.
-class KeyEventTapping {
-public:
-    virtual ~KeyEventTapping() = default;
-    // True drops a grabbed Ctrl+V.
-    std::function<bool(const InterceptedKeyEvent&)> onKeyDown;
-    std::function<void()> onMouseDown;
-    virtual bool start() = 0;
-    virtual void stop() = 0;
-    virtual bool isRunning() const = 0;
-};
 
 // Sees the user's own Ctrl+V and lets it through, advances a paste stack, repeats a multi-paste sequence, or swaps
 // in the cleaned or redacted clipboard for a moment and puts the original back. GUI thread only.
