@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean gallery
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" $(BENCH_ARGS); done; true
+
+# Renders every design-library component in light and dark; GALLERY_DIR picks the folder.
+gallery: deps configure
+	cmake --build $(BUILD) --target belor_gallery -j $(JOBS)
+	$(BUILD)/BelorDesign/belor_gallery $(or $(GALLERY_DIR),$(BUILD)/gallery)
 
 clean:
 	rm -rf $(BUILD)

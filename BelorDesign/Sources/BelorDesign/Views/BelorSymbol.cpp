@@ -1,0 +1,275 @@
+#include "BelorDesign/Views/BelorSymbol.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+
+namespace vimo {
+
+namespace BelorSymbol {
+
+namespace {
+QPainterPath circle(const QRectF& r) {
+    QPainterPath p;
+    p.addEllipse(r);
+    return p;
+}
+
+// Paths in a 0..1 unit square; `stroke` is in units too.
+void strokeUnit(QPainter& p, const QRectF& box, const QPainterPath& path, const QBrush& brush, qreal width) {
+    p.save();
+    p.translate(box.topLeft());
+    p.scale(box.width(), box.height());
+    QPen pen(brush, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.restore();
+}
+
+void fillUnit(QPainter& p, const QRectF& box, const QPainterPath& path, const QBrush& brush) {
+    p.save();
+    p.translate(box.topLeft());
+    p.scale(box.width(), box.height());
+    p.fillPath(path, brush);
+    p.restore();
+}
+
+QPainterPath line(QPointF a, QPointF b) {
+    QPainterPath p(a);
+    p.lineTo(b);
+    return p;
+}
+
+QPainterPath cross(qreal inset) {
+    QPainterPath p = line({inset, inset}, {1 - inset, 1 - inset});
+    p.moveTo(1 - inset, inset);
+    p.lineTo(inset, 1 - inset);
+    return p;
+}
+
+QPainterPath check() {
+    QPainterPath p(QPointF(0.3, 0.52));
+    p.lineTo(0.45, 0.67);
+    p.lineTo(0.72, 0.36);
+    return p;
+}
+
+const QSet<QString>& known() {
+    static const QSet<QString> names{
+        "magnifyingglass",
+        "xmark.circle.fill",
+        "exclamationmark.triangle",
+        "exclamationmark.circle",
+        "info.circle",
+        "checkmark.circle",
+        "xmark.octagon",
+        "circle",
+        "pencil",
+        "arrow.uturn.backward",
+        "square",
+        "checkmark.square.fill",
+        "gearshape",
+        "power",
+        "doc.on.clipboard",
+        "sparkles",
+        "lock",
+        "clock",
+        "keyboard",
+        "hand.raised",
+    };
+    return names;
+}
+} // namespace
+
+bool isKnown(const QString& name) {
+    return known().contains(name);
+}
+
+void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = std::min(box.width(), box.height());
+    const QRectF sq(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const qreal w = s < 14 ? 0.11 : 0.085; // stroke in units: thicker when small so it stays visible
+    if (name == "magnifyingglass") {
+        QPainterPath path = circle(QRectF(0.1, 0.1, 0.58, 0.58));
+        path.moveTo(0.61, 0.61);
+        path.lineTo(0.9, 0.9);
+        strokeUnit(p, sq, path, brush, w * 1.2);
+    } else if (name == "xmark.circle.fill") {
+        QPainterPath disc = circle(QRectF(0.04, 0.04, 0.92, 0.92));
+        QPainterPathStroker st;
+        st.setWidth(0.1);
+        st.setCapStyle(Qt::RoundCap);
+        fillUnit(p, sq, disc.subtracted(st.createStroke(cross(0.33))), brush);
+    } else if (name == "exclamationmark.triangle") {
+        QPainterPath tri(QPointF(0.5, 0.08));
+        tri.lineTo(0.95, 0.88);
+        tri.lineTo(0.05, 0.88);
+        tri.closeSubpath();
+        strokeUnit(p, sq, tri, brush, w);
+        strokeUnit(p, sq, line({0.5, 0.38}, {0.5, 0.6}), brush, w);
+        fillUnit(p, sq, circle(QRectF(0.45, 0.68, 0.1, 0.1)), brush);
+    } else if (name == "exclamationmark.circle") {
+        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
+        strokeUnit(p, sq, line({0.5, 0.26}, {0.5, 0.56}), brush, w);
+        fillUnit(p, sq, circle(QRectF(0.45, 0.66, 0.1, 0.1)), brush);
+    } else if (name == "info.circle") {
+        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
+        strokeUnit(p, sq, line({0.5, 0.45}, {0.5, 0.74}), brush, w);
+        fillUnit(p, sq, circle(QRectF(0.45, 0.25, 0.1, 0.1)), brush);
+    } else if (name == "checkmark.circle") {
+        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
+        strokeUnit(p, sq, check(), brush, w);
+    } else if (name == "xmark.octagon") {
+        QPainterPath oct;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = (22.5 + 45 * i) * M_PI / 180;
+            const QPointF pt(0.5 + 0.45 * std::cos(a), 0.5 + 0.45 * std::sin(a));
+            i == 0 ? oct.moveTo(pt) : oct.lineTo(pt);
+        }
+        oct.closeSubpath();
+        strokeUnit(p, sq, oct, brush, w);
+        strokeUnit(p, sq, cross(0.34), brush, w);
+    } else if (name == "circle") {
+        strokeUnit(p, sq, circle(QRectF(0.08, 0.08, 0.84, 0.84)), brush, w);
+    } else if (name == "pencil") {
+        QPainterPath pen(QPointF(0.18, 0.82));
+        pen.lineTo(0.24, 0.62);
+        pen.lineTo(0.68, 0.18);
+        pen.lineTo(0.82, 0.32);
+        pen.lineTo(0.38, 0.76);
+        pen.closeSubpath();
+        strokeUnit(p, sq, pen, brush, w);
+    } else if (name == "arrow.uturn.backward") {
+        QPainterPath a(QPointF(0.3, 0.2));
+        a.lineTo(0.12, 0.38);
+        a.lineTo(0.3, 0.56);
+        a.moveTo(0.12, 0.38);
+        a.lineTo(0.62, 0.38);
+        a.arcTo(QRectF(0.42, 0.38, 0.42, 0.42), 90, -180);
+        a.lineTo(0.45, 0.8);
+        strokeUnit(p, sq, a, brush, w);
+    } else if (name == "square") {
+        QPainterPath r;
+        r.addRoundedRect(QRectF(0.1, 0.1, 0.8, 0.8), 0.18, 0.18);
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "checkmark.square.fill") {
+        QPainterPath r;
+        r.addRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
+        QPainterPathStroker st;
+        st.setWidth(0.11);
+        st.setCapStyle(Qt::RoundCap);
+        st.setJoinStyle(Qt::RoundJoin);
+        fillUnit(p, sq, r.subtracted(st.createStroke(check())), brush);
+    } else if (name == "gearshape") {
+        strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = 45 * i * M_PI / 180;
+            teeth.moveTo(0.5 + 0.3 * std::cos(a), 0.5 + 0.3 * std::sin(a));
+            teeth.lineTo(0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a));
+        }
+        strokeUnit(p, sq, teeth, brush, w * 1.6);
+    } else if (name == "power") {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(0.12, 0.14, 0.76, 0.76), 120);
+        arc.arcTo(QRectF(0.12, 0.14, 0.76, 0.76), 120, 300); // open at the top
+        strokeUnit(p, sq, arc, brush, w);
+        strokeUnit(p, sq, line({0.5, 0.06}, {0.5, 0.46}), brush, w);
+    } else if (name == "doc.on.clipboard" || name == "keyboard" || name == "lock" || name == "clock" ||
+               name == "sparkles" || name == "hand.raised") {
+        QPainterPath r;
+        if (name == "clock") {
+            r = circle(QRectF(0.08, 0.08, 0.84, 0.84));
+            r.moveTo(0.5, 0.25);
+            r.lineTo(0.5, 0.5);
+            r.lineTo(0.68, 0.62);
+        } else if (name == "lock") {
+            r.addRoundedRect(QRectF(0.18, 0.45, 0.64, 0.45), 0.08, 0.08);
+            r.moveTo(0.32, 0.45);
+            r.arcTo(QRectF(0.32, 0.1, 0.36, 0.5), 180, -180);
+        } else if (name == "keyboard") {
+            r.addRoundedRect(QRectF(0.05, 0.25, 0.9, 0.5), 0.08, 0.08);
+            for (int i = 0; i < 4; ++i) {
+                r.moveTo(0.2 + 0.2 * i, 0.4);
+                r.lineTo(0.21 + 0.2 * i, 0.4);
+            }
+            r.moveTo(0.3, 0.6);
+            r.lineTo(0.7, 0.6);
+        } else if (name == "sparkles") {
+            r.moveTo(0.45, 0.1);
+            r.quadTo(0.5, 0.45, 0.85, 0.5);
+            r.quadTo(0.5, 0.55, 0.45, 0.9);
+            r.quadTo(0.4, 0.55, 0.05, 0.5);
+            r.quadTo(0.4, 0.45, 0.45, 0.1);
+        } else if (name == "hand.raised") {
+            r.addRoundedRect(QRectF(0.25, 0.15, 0.5, 0.75), 0.2, 0.2);
+        } else {
+            r.addRoundedRect(QRectF(0.18, 0.15, 0.64, 0.78), 0.08, 0.08);
+            r.addRoundedRect(QRectF(0.36, 0.07, 0.28, 0.16), 0.05, 0.05);
+        }
+        strokeUnit(p, sq, r, brush, w);
+    } else {
+        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
+        QFont f = p.font();
+        f.setPixelSize(std::max(6, int(s * 0.5)));
+        p.setFont(f);
+        p.setPen(QPen(brush, 1));
+        p.drawText(sq, Qt::AlignCenter, name.left(1).toUpper());
+    }
+    p.restore();
+}
+
+} // namespace BelorSymbol
+
+BelorSymbolView::BelorSymbolView(const QString& name, int pointSize, QWidget* parent)
+    : QWidget(parent), name_(name), pointSize_(pointSize) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BelorSymbolView::setName(const QString& name) {
+    name_ = name;
+    update();
+}
+
+void BelorSymbolView::setColor(const QColor& color) {
+    brush_ = QBrush(color);
+    update();
+}
+
+void BelorSymbolView::setBrush(const QBrush& brush) {
+    brush_ = brush;
+    update();
+}
+
+void BelorSymbolView::setScale(qreal scale) {
+    scale_ = scale;
+    update();
+}
+
+QSize BelorSymbolView::sizeHint() const {
+    const int side = qRound(pointSize_ * 1.15);
+    return {side, side};
+}
+
+void BelorSymbolView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF r = rect();
+    const QRectF box(r.center().x() - r.width() * scale_ / 2, r.center().y() - r.height() * scale_ / 2,
+                     r.width() * scale_, r.height() * scale_);
+    QBrush brush = brush_;
+    if (brush.gradient()) {
+        // Shapes are drawn in a unit square, so the top-to-bottom gradient runs from 0 to 1.
+        QLinearGradient g(QPointF(0, 0), QPointF(0, 1));
+        g.setStops(brush.gradient()->stops());
+        brush = QBrush(g);
+    }
+    BelorSymbol::paint(p, name_, box.adjusted(1, 1, -1, -1), brush);
+}
+
+} // namespace vimo
