@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vimo {
+
+// The settings' preset tables name applications by their macOS identifiers. On Linux an application is known by
+// its desktop-file id, which differs by packaging (distribution package, Flatpak, Snap), so every rule that
+// compares an application with a configured one goes through this table. Only applications with a Linux build
+// are here.
+namespace AppIdAliases {
+
+struct Alias {
+    const char* presetID;
+    QStringList desktopIDs;
+};
+
+inline const QList<Alias>& table() {
+    static const QList<Alias> aliases{
+        // chat and meeting applications
+        {"com.tinyspeck.slackmacgap", {"slack", "com.slack.Slack", "slack_slack"}},
+        {"com.microsoft.teams2",
+         {"teams", "teams-insiders", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux"}},
+        {"com.hnc.Discord", {"discord", "com.discordapp.Discord", "discord_discord"}},
+        {"us.zoom.xos", {"Zoom", "zoom", "us.zoom.Zoom", "zoom-client_zoom-client"}},
+        {"Cisco-Systems.Spark", {"webex", "Webex"}},
+        {"com.skype.skype", {"skypeforlinux", "com.skype.Client", "skype_skypeforlinux"}},
+        {"ru.keepcoder.Telegram",
+         {"org.telegram.desktop", "telegramdesktop", "telegram-desktop", "telegram-desktop_telegram-desktop"}},
+        {"org.whispersystems.signal-desktop", {"signal-desktop", "org.signal.Signal", "signal-desktop_signal-desktop"}},
+        {"Mattermost.Desktop",
+         {"mattermost-desktop", "com.mattermost.Desktop", "mattermost-desktop_mattermost-desktop"}},
+        {"im.riot.app", {"element-desktop", "io.element.Element", "im.riot.Riot", "element-desktop_element-desktop"}},
+        // password managers
+        {"com.1password.1password", {"1password", "com.onepassword.OnePassword", "1password_1password"}},
+        {"com.bitwarden.desktop", {"bitwarden", "com.bitwarden.desktop", "bitwarden_bitwarden"}},
+        {"org.keepassxc.keepassxc", {"org.keepassxc.KeePassXC", "keepassxc", "keepassxc_keepassxc"}},
+        {"in.sinew.Enpass-Desktop", {"enpass", "Enpass"}},
+        {"me.proton.pass.electron", {"proton-pass", "me.proton.Pass", "proton-pass_proton-pass"}},
+        {"com.nordsec.nordpass", {"nordpass", "nordpass_nordpass", "com.nordpass.NordPass"}},
+        {"com.keepersecurity.passwordmanager",
+         {"keeperpasswordmanager", "keeper-password-manager", "keeper-password-manager_keeper-password-manager"}},
+    };
+    return aliases;
+}
+
+// The Linux desktop ids of a preset application; empty for identifiers without a Linux build or not in the table.
+inline QStringList desktopIDs(const QString& presetID) {
+    for (const Alias& a : table())
+        if (presetID == QLatin1String(a.presetID))
+            return a.desktopIDs;
+    return {};
+}
+
+// The preset identifier a desktop id stands for, if any.
+inline QString presetID(const QString& desktopID) {
+    for (const Alias& a : table())
+        if (a.desktopIDs.contains(desktopID))
+            return QString::fromLatin1(a.presetID);
+    return {};
+}
+
+// Whether the application `actualID` (what the frontmost tracker reports) is the one a rule names as `ruleID`
+// (a preset's macOS identifier or a desktop id the user picked). Identifiers compare exactly, like desktop ids.
+inline bool sameApplication(const QString& ruleID, const QString& actualID) {
+    if (ruleID.isEmpty() || actualID.isEmpty())
+        return false;
+    if (ruleID == actualID)
+        return true;
+    if (desktopIDs(ruleID).contains(actualID))
+        return true;
+    // A rule kept as a desktop id still matches a copy announced with the preset identifier, and the reverse.
+    const QString preset = presetID(ruleID);
+    return !preset.isEmpty() && (preset == actualID || desktopIDs(preset).contains(actualID));
+}
+
+} // namespace AppIdAliases
+} // namespace vimo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Protocols/PasteboardAccessing.h"
+
+#include <memory>
+
+namespace vimo {
+
+// The X11 CLIPBOARD behind PasteboardAccessing: a client and owner on its own connection and thread. Type names are
+// translated at this edge (public.utf8-plain-text <-> UTF8_STRING and friends, public.png <-> image/png, the
+// concealed type <-> x-kde-passwordManagerHint, ...); everything else passes through as an atom of the same name.
+class SystemPasteboard final : public PasteboardAccessing {
+public:
+    struct Options {
+        double readTimeout = 1.5;                   // seconds one conversion may take
+        qint64 defaultMaxBytes = 256 * 1024 * 1024; // the cap of the uncapped data(forType:)
+    };
+
+    explicit SystemPasteboard(Clock& clock = SystemClock::shared());
+    SystemPasteboard(Clock& clock, Options options);
+    ~SystemPasteboard() override;
+
+    qint64 changeCount() const override;
+    QList<QString> types() override;
+    std::optional<QByteArray> data(const QString& type) override;
+    std::optional<QString> string(const QString& type) override;
+    PasteboardRead data(const QString& type, qint64 maxBytes) override;
+    qint64 write(const QList<ClipRepresentation>& representations, const QList<QString>& markers) override;
+
+    // Called once at quit: lets the desktop's clipboard manager keep what we own after we are gone.
+    bool saveToClipboardManager(double timeoutSeconds = 2.0);
+
+    bool isConnected() const;
+    bool ownsClipboard() const;
+    int pendingReads() const; // conversions in flight (tests wait on it before moving a manual clock)
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace vimo

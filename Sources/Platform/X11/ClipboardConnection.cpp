@@ -1,0 +1,886 @@
+#include "Platform/X11/ClipboardConnection.h"
+
+#include "Core/Logging.h"
+
+#include <QHash>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+namespace vimo::x11 {
+
+namespace {
+
+constexpr int kMaxTargets = 4096; // a bogus TARGETS reply is cut here
+constexpr qint64 kTargetsCap = 4 * kMaxTargets;
+constexpr int kIdleWakeMs = 50; // how often a busy loop looks at the (possibly manual) clock
+
+template <class T> struct FreeDeleter {
+    void operator()(T* p) const { std::free(p); }
+};
+template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
+
+} // namespace
+
+class ClipboardConnection::Loop {
+public:
+    Loop(Clock& clock, Options options) : clock_(clock), opt_(std::move(options)) {
+        if (!connect())
+            return;
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        running_ = true;
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Loop() {
+        {
+            std::lock_guard lock(commandsMutex_);
+            stopping_ = true;
+        }
+        wake();
+        if (thread_.joinable())
+            thread_.join();
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        if (c_)
+            xcb_disconnect(c_);
+    }
+
+    // A command runs on the loop with true, or with false when the loop is gone, so every caller gets an answer.
+    using Command = std::function<void(bool alive)>;
+
+    void post(Command command) {
+        {
+            std::lock_guard lock(commandsMutex_);
+            if (running_ && !stopping_) {
+                commands_.push_back(std::move(command));
+                wake();
+                return;
+            }
+        }
+        command(false);
+    }
+
+    template <class R> R call(std::function<void(std::function<void(R)>)> start, R whenDead) {
+        auto promise = std::make_shared<std::promise<R>>();
+        std::future<R> future = promise->get_future();
+        post([promise, start = std::move(start), whenDead](bool alive) {
+            if (!alive) {
+                promise->set_value(whenDead);
+                return;
+            }
+            start([promise](R value) { promise->set_value(std::move(value)); });
+        });
+        return future.get();
+    }
+
+    // --- state read from any thread
+    std::atomic<qint64> changeCount{0};
+    std::atomic<bool> owns{false};
+    std::atomic<int> pendingReadCount{0};
+    std::atomic<int> transferCount{0};
+    bool connected() const { return c_ != nullptr && connectedFlag_.load(); }
+
+    // --- loop-side operations (called only on the loop thread)
+    void startRead(const QByteArray& targetName, qint64 maxBytes, std::function<void(SelectionRead)> done);
+    void startTargets(std::function<void(SelectionTargets)> done);
+    void startWrite(QList<ServedTarget> targets, std::function<void(qint64)> done);
+    void startSave(double timeout, std::function<void(bool)> done);
+
+private:
+    struct Read {
+        xcb_window_t window = 0;
+        qint64 maxBytes = 0;
+        double deadline = 0;
+        bool incr = false;
+        QByteArray data;
+        QByteArray type;
+        int format = 8;
+        std::function<void(SelectionRead)> done;
+    };
+    struct Transfer {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        xcb_atom_t type = 0;
+        QByteArray data;
+        qsizetype offset = 0;
+        double deadline = 0;
+    };
+    struct Owned {
+        QList<ServedTarget> targets;
+        xcb_timestamp_t time = 0;
+    };
+    struct PendingWrite {
+        QList<ServedTarget> targets;
+        std::function<void(qint64)> done;
+    };
+    struct PendingSave {
+        double deadline = 0;
+        std::function<void(bool)> done;
+    };
+
+    bool connect();
+    void run();
+    void wake() {
+        if (wakeFd_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+        }
+    }
+    void runCommands(bool alive);
+    void handleEvent(xcb_generic_event_t* event);
+    void handleSelectionNotify(const xcb_selection_notify_event_t* ev);
+    void handlePropertyNotify(const xcb_property_notify_event_t* ev);
+    void handleSelectionRequest(const xcb_selection_request_event_t* ev);
+    void handleSelectionClear(const xcb_selection_clear_event_t* ev);
+    void checkDeadlines();
+    int pollTimeoutMs() const;
+    void failEverything();
+
+    void finishRead(xcb_window_t window, SelectionRead result);
+    void fetchReadProperty(Read& read);
+    void fetchIncrChunk(Read& read);
+
+    bool serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property, bool allowMultiple);
+    void sendChunk(Transfer& transfer);
+    void dropTransfersOf(xcb_window_t requestor);
+    void localRead(const QByteArray& target, qint64 maxBytes, const std::function<void(SelectionRead)>& done);
+
+    xcb_atom_t atom(const QByteArray& name);
+    QList<QByteArray> atomNames(const QList<xcb_atom_t>& atoms);
+    qint64 bump() { return ++changeCount; }
+
+    Clock& clock_;
+    Options opt_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_window_t owner_ = 0;
+    uint8_t xfixesEvent_ = 0;
+    qsizetype chunk_ = 0;
+    std::atomic<bool> connectedFlag_{false};
+
+    xcb_atom_t selection_ = 0, targets_ = 0, timestamp_ = 0, multiple_ = 0, incr_ = 0, atomPair_ = 0;
+    xcb_atom_t manager_ = 0, saveTargets_ = 0, readProperty_ = 0, stampProperty_ = 0, saveProperty_ = 0;
+    QHash<QByteArray, xcb_atom_t> atomByName_;
+    QHash<xcb_atom_t, QByteArray> nameByAtom_;
+
+    std::optional<Owned> owned_;
+    std::deque<PendingWrite> pendingWrites_;
+    std::map<xcb_window_t, Read> reads_;
+    std::list<Transfer> transfers_;
+    std::optional<PendingSave> save_;
+
+    int wakeFd_ = -1;
+    std::thread thread_;
+    std::mutex commandsMutex_;
+    std::deque<Command> commands_;
+    bool running_ = false;
+    bool stopping_ = false;
+};
+
+bool ClipboardConnection::Loop::connect() {
+    int screenNumber = 0;
+    c_ = xcb_connect(nullptr, &screenNumber);
+    if (!c_ || xcb_connection_has_error(c_)) {
+        qCWarning(lcCapture) << "Clipboard: cannot connect to the X display";
+        if (c_)
+            xcb_disconnect(c_);
+        c_ = nullptr;
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c_);
+        c_ = nullptr;
+        return false;
+    }
+    root_ = it.data->root;
+
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (!ext || !ext->present) {
+        qCWarning(lcCapture) << "Clipboard: the X server lacks XFIXES; clipboard changes cannot be seen";
+        xcb_disconnect(c_);
+        c_ = nullptr;
+        return false;
+    }
+    xfixesEvent_ = ext->first_event;
+    XcbReply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+
+    selection_ = atom(opt_.selection);
+    targets_ = atom("TARGETS");
+    timestamp_ = atom("TIMESTAMP");
+    multiple_ = atom("MULTIPLE");
+    incr_ = atom("INCR");
+    atomPair_ = atom("ATOM_PAIR");
+    manager_ = atom("CLIPBOARD_MANAGER");
+    saveTargets_ = atom("SAVE_TARGETS");
+    readProperty_ = atom("VIMO_SELECTION");
+    stampProperty_ = atom("VIMO_TIMESTAMP");
+    saveProperty_ = atom("VIMO_SAVE_TARGETS");
+
+    owner_ = xcb_generate_id(c_);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, owner_, root_, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_xfixes_select_selection_input(c_, owner_, selection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+
+    // Without BIG-REQUESTS this is 256 KiB; every property we set must fit in one request.
+    const qsizetype maxRequestBytes = qsizetype(xcb_get_maximum_request_length(c_)) * 4;
+    chunk_ = std::clamp<qsizetype>(opt_.incrChunk, 4096, std::max<qsizetype>(4096, maxRequestBytes - 4096));
+    xcb_flush(c_);
+    if (xcb_connection_has_error(c_)) {
+        xcb_disconnect(c_);
+        c_ = nullptr;
+        return false;
+    }
+    connectedFlag_ = true;
+    return true;
+}
+
+xcb_atom_t ClipboardConnection::Loop::atom(const QByteArray& name) {
+    if (auto it = atomByName_.constFind(name); it != atomByName_.constEnd())
+        return *it;
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(name.size()), name.constData()), nullptr));
+    if (!reply)
+        return XCB_ATOM_NONE;
+    atomByName_.insert(name, reply->atom);
+    nameByAtom_.insert(reply->atom, name);
+    return reply->atom;
+}
+
+QList<QByteArray> ClipboardConnection::Loop::atomNames(const QList<xcb_atom_t>& atoms) {
+    // Ask for all unknown names at once, then collect: one round trip however long the list.
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> cookies;
+    for (xcb_atom_t a : atoms)
+        if (a != XCB_ATOM_NONE && !nameByAtom_.contains(a) &&
+            std::none_of(cookies.begin(), cookies.end(), [a](const auto& p) { return p.first == a; }))
+            cookies.emplace_back(a, xcb_get_atom_name(c_, a));
+    for (auto& [a, cookie] : cookies) {
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c_, cookie, &error));
+        std::free(error);
+        if (!reply)
+            continue; // a bogus atom in a hostile TARGETS list
+        const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+        nameByAtom_.insert(a, name);
+        atomByName_.insert(name, a);
+    }
+    QList<QByteArray> names;
+    for (xcb_atom_t a : atoms)
+        if (auto it = nameByAtom_.constFind(a); it != nameByAtom_.constEnd() && !names.contains(*it))
+            names.append(*it);
+    return names;
+}
+
+void ClipboardConnection::Loop::run() {
+    pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+        bool stop;
+        {
+            std::lock_guard lock(commandsMutex_);
+            stop = stopping_;
+        }
+        if (stop)
+            break;
+        runCommands(true);
+        checkDeadlines();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            handleEvent(event);
+            std::free(event);
+        }
+        xcb_flush(c_);
+        if (xcb_connection_has_error(c_)) {
+            qCWarning(lcCapture) << "Clipboard: the X connection broke";
+            break;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        ::poll(fds, 2, pollTimeoutMs());
+        if (fds[1].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
+        }
+    }
+    connectedFlag_ = false;
+    {
+        std::lock_guard lock(commandsMutex_);
+        running_ = false;
+    }
+    failEverything();
+    runCommands(false);
+}
+
+void ClipboardConnection::Loop::runCommands(bool alive) {
+    std::deque<Command> batch;
+    {
+        std::lock_guard lock(commandsMutex_);
+        batch.swap(commands_);
+    }
+    for (Command& command : batch)
+        command(alive);
+}
+
+int ClipboardConnection::Loop::pollTimeoutMs() const {
+    if (reads_.empty() && transfers_.empty() && !save_)
+        return -1;
+    // Deadlines live on the injected clock; a manual clock in tests moves without waking us, so look often.
+    double earliest = 1e9;
+    for (const auto& [w, r] : reads_)
+        earliest = std::min(earliest, r.deadline);
+    for (const Transfer& t : transfers_)
+        earliest = std::min(earliest, t.deadline);
+    if (save_)
+        earliest = std::min(earliest, save_->deadline);
+    const double ms = (earliest - clock_.now()) * 1000.0;
+    return int(std::clamp(std::ceil(ms), 0.0, double(kIdleWakeMs)));
+}
+
+void ClipboardConnection::Loop::failEverything() {
+    while (!reads_.empty()) {
+        SelectionRead failed;
+        failed.status = SelectionRead::Status::failed;
+        finishRead(reads_.begin()->first, failed);
+    }
+    for (PendingWrite& w : pendingWrites_)
+        w.done(changeCount.load());
+    pendingWrites_.clear();
+    transfers_.clear();
+    transferCount = 0;
+    if (save_) {
+        auto done = std::move(save_->done);
+        save_.reset();
+        done(false);
+    }
+    owned_.reset();
+    owns = false;
+}
+
+void ClipboardConnection::Loop::checkDeadlines() {
+    const double now = clock_.now();
+    std::vector<xcb_window_t> expired;
+    for (const auto& [w, r] : reads_)
+        if (r.deadline <= now)
+            expired.push_back(w);
+    for (xcb_window_t w : expired) {
+        qCWarning(lcCapture) << "Clipboard: the owner did not answer in time; giving up on this read";
+        SelectionRead failed;
+        failed.status = SelectionRead::Status::failed;
+        failed.timedOut = true;
+        finishRead(w, failed);
+    }
+    for (auto it = transfers_.begin(); it != transfers_.end();) {
+        if (it->deadline <= now) {
+            const xcb_window_t requestor = it->requestor;
+            it = transfers_.erase(it);
+            dropTransfersOf(requestor);
+        } else {
+            ++it;
+        }
+    }
+    transferCount = int(transfers_.size());
+    if (save_ && save_->deadline <= now) {
+        auto done = std::move(save_->done);
+        save_.reset();
+        done(false);
+    }
+}
+
+void ClipboardConnection::Loop::handleEvent(xcb_generic_event_t* event) {
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == 0)
+        return; // an error, e.g. a requestor window that vanished mid-transfer
+    if (type == uint8_t(xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY)) {
+        auto* ev = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+        // Our own writes counted themselves already.
+        if (ev->selection == selection_ && ev->owner != owner_) {
+            // Someone else owns it now, whether or not their SelectionClear reached us yet: never answer a read
+            // of the new clipboard with our old contents.
+            owned_.reset();
+            owns = false;
+            bump();
+        }
+        return;
+    }
+    switch (type) {
+    case XCB_SELECTION_NOTIFY:
+        handleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
+        break;
+    case XCB_PROPERTY_NOTIFY:
+        handlePropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(event));
+        break;
+    case XCB_SELECTION_REQUEST:
+        handleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
+        break;
+    case XCB_SELECTION_CLEAR:
+        handleSelectionClear(reinterpret_cast<xcb_selection_clear_event_t*>(event));
+        break;
+    case XCB_DESTROY_NOTIFY:
+        dropTransfersOf(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- reading
+
+void ClipboardConnection::Loop::localRead(const QByteArray& target, qint64 maxBytes,
+                                          const std::function<void(SelectionRead)>& done) {
+    SelectionRead result;
+    for (const ServedTarget& t : owned_->targets) {
+        if (t.target != target)
+            continue;
+        if (t.data.size() > maxBytes) {
+            result.status = SelectionRead::Status::tooLarge;
+        } else {
+            result.status = SelectionRead::Status::ok;
+            result.data = t.data;
+            result.type = t.propertyType;
+        }
+        break;
+    }
+    done(result);
+}
+
+void ClipboardConnection::Loop::startRead(const QByteArray& targetName, qint64 maxBytes,
+                                          std::function<void(SelectionRead)> done) {
+    if (owned_) {
+        // Asking the server to convert our own selection would only loop back to us.
+        localRead(targetName, maxBytes, done);
+        return;
+    }
+    const xcb_atom_t target = atom(targetName);
+    if (target == XCB_ATOM_NONE) {
+        SelectionRead failed;
+        failed.status = SelectionRead::Status::failed;
+        done(failed);
+        return;
+    }
+    // One requestor window per conversion: replies cannot be mixed up, and destroying it ends whatever a
+    // misbehaving owner still tries to send.
+    Read read;
+    read.window = xcb_generate_id(c_);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, 0, read.window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK, &mask);
+    xcb_convert_selection(c_, read.window, selection_, target, readProperty_, XCB_CURRENT_TIME);
+    read.maxBytes = maxBytes;
+    read.deadline = clock_.now() + opt_.readTimeout;
+    read.done = std::move(done);
+    reads_.emplace(read.window, std::move(read));
+    pendingReadCount = int(reads_.size());
+}
+
+void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets)> done) {
+    if (owned_) {
+        SelectionTargets result;
+        result.status = SelectionRead::Status::ok;
+        result.names = {"TARGETS", "TIMESTAMP", "MULTIPLE"};
+        for (const ServedTarget& t : owned_->targets)
+            result.names.append(t.target);
+        done(result);
+        return;
+    }
+    startRead("TARGETS", kTargetsCap, [this, done = std::move(done)](SelectionRead read) {
+        SelectionTargets result;
+        result.status = read.status;
+        result.timedOut = read.timedOut;
+        if (read.status == SelectionRead::Status::ok) {
+            const bool atomList = (read.type == "ATOM" || read.type == "TARGETS") && read.format == 32;
+            if (!atomList) {
+                qCWarning(lcCapture) << "Clipboard: the owner answered TARGETS with something that is no atom list";
+                result.status = SelectionRead::Status::failed;
+            } else {
+                QList<xcb_atom_t> atoms;
+                const auto* values = reinterpret_cast<const uint32_t*>(read.data.constData());
+                const qsizetype n = std::min<qsizetype>(read.data.size() / 4, kMaxTargets);
+                for (qsizetype i = 0; i < n; ++i)
+                    atoms.append(values[i]);
+                result.names = atomNames(atoms);
+            }
+        }
+        if (read.status == SelectionRead::Status::tooLarge)
+            result.status = SelectionRead::Status::failed;
+        done(result);
+    });
+}
+
+void ClipboardConnection::Loop::finishRead(xcb_window_t window, SelectionRead result) {
+    auto it = reads_.find(window);
+    if (it == reads_.end())
+        return;
+    auto done = std::move(it->second.done);
+    reads_.erase(it);
+    pendingReadCount = int(reads_.size());
+    xcb_destroy_window(c_, window);
+    done(std::move(result));
+}
+
+void ClipboardConnection::Loop::handleSelectionNotify(const xcb_selection_notify_event_t* ev) {
+    if (ev->requestor == owner_ && ev->selection == manager_ && ev->target == saveTargets_) {
+        if (save_) {
+            auto done = std::move(save_->done);
+            save_.reset();
+            done(ev->property != XCB_NONE);
+        }
+        return;
+    }
+    auto it = reads_.find(ev->requestor);
+    if (it == reads_.end() || it->second.incr)
+        return;
+    if (ev->property == XCB_NONE) {
+        finishRead(ev->requestor, SelectionRead{}); // the owner refused this target
+        return;
+    }
+    fetchReadProperty(it->second);
+}
+
+void ClipboardConnection::Loop::fetchReadProperty(Read& read) {
+    const xcb_window_t window = read.window;
+    // First only the size and type, so the cap holds before any of the data comes over.
+    XcbReply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!head || head->type == XCB_ATOM_NONE) {
+        finishRead(window, SelectionRead{});
+        return;
+    }
+    if (head->type == incr_) {
+        XcbReply<xcb_get_property_reply_t> size(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+        quint32 lowerBound = 0;
+        if (size && size->format == 32 && xcb_get_property_value_length(size.get()) >= 4)
+            std::memcpy(&lowerBound, xcb_get_property_value(size.get()), 4);
+        if (qint64(lowerBound) > read.maxBytes) {
+            SelectionRead tooLarge;
+            tooLarge.status = SelectionRead::Status::tooLarge;
+            finishRead(window, tooLarge);
+            return;
+        }
+        read.incr = true;
+        xcb_delete_property(c_, window, readProperty_); // tells the owner to send the first chunk
+        return;
+    }
+    const qint64 size = head->bytes_after;
+    if (size > read.maxBytes) {
+        SelectionRead tooLarge;
+        tooLarge.status = SelectionRead::Status::tooLarge;
+        xcb_delete_property(c_, window, readProperty_);
+        finishRead(window, tooLarge);
+        return;
+    }
+    XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
+        nullptr));
+    if (!body) {
+        SelectionRead failed;
+        failed.status = SelectionRead::Status::failed;
+        finishRead(window, failed);
+        return;
+    }
+    SelectionRead result;
+    result.status = SelectionRead::Status::ok;
+    result.data = QByteArray(static_cast<const char*>(xcb_get_property_value(body.get())),
+                             xcb_get_property_value_length(body.get()));
+    result.type = atomNames({body->type}).value(0);
+    result.format = body->format ? body->format : 8;
+    finishRead(window, result);
+}
+
+void ClipboardConnection::Loop::fetchIncrChunk(Read& read) {
+    const xcb_window_t window = read.window;
+    XcbReply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!head || head->type == XCB_ATOM_NONE)
+        return;
+    const qint64 size = head->bytes_after;
+    if (size == 0) {
+        xcb_delete_property(c_, window, readProperty_);
+        SelectionRead result;
+        result.status = SelectionRead::Status::ok;
+        result.data = std::move(read.data);
+        result.type = read.type;
+        result.format = read.format;
+        finishRead(window, std::move(result));
+        return;
+    }
+    if (read.data.size() + size > read.maxBytes) {
+        // An owner that streams without end stops here, at the cap, not when memory runs out.
+        SelectionRead tooLarge;
+        tooLarge.status = SelectionRead::Status::tooLarge;
+        finishRead(window, tooLarge);
+        return;
+    }
+    XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
+        nullptr));
+    if (!body)
+        return;
+    if (read.type.isEmpty()) {
+        read.type = atomNames({body->type}).value(0);
+        read.format = body->format ? body->format : 8;
+    }
+    read.data.append(static_cast<const char*>(xcb_get_property_value(body.get())),
+                     xcb_get_property_value_length(body.get()));
+}
+
+void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_event_t* ev) {
+    if (ev->window == owner_ && ev->atom == stampProperty_ && ev->state == XCB_PROPERTY_NEW_VALUE) {
+        // The server time of our zero-length append: the timestamp to take the selection with (ICCCM says not
+        // CurrentTime).
+        if (pendingWrites_.empty())
+            return;
+        PendingWrite write = std::move(pendingWrites_.front());
+        pendingWrites_.pop_front();
+        xcb_set_selection_owner(c_, owner_, selection_, ev->time);
+        XcbReply<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr));
+        if (!reply || reply->owner != owner_) {
+            qCWarning(lcCapture) << "Clipboard: the X server did not give us the selection";
+            write.done(changeCount.load());
+            return;
+        }
+        owned_ = Owned{std::move(write.targets), ev->time};
+        owns = true;
+        write.done(bump());
+        return;
+    }
+    if (auto it = reads_.find(ev->window); it != reads_.end()) {
+        if (it->second.incr && ev->atom == readProperty_ && ev->state == XCB_PROPERTY_NEW_VALUE)
+            fetchIncrChunk(it->second);
+        return;
+    }
+    if (ev->state != XCB_PROPERTY_DELETE)
+        return;
+    for (Transfer& t : transfers_) {
+        if (t.requestor == ev->window && t.property == ev->atom) {
+            sendChunk(t);
+            break;
+        }
+    }
+}
+
+// --- owning
+
+void ClipboardConnection::Loop::startWrite(QList<ServedTarget> targets, std::function<void(qint64)> done) {
+    pendingWrites_.push_back(PendingWrite{std::move(targets), std::move(done)});
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, owner_, stampProperty_, XCB_ATOM_INTEGER, 8, 0, nullptr);
+}
+
+void ClipboardConnection::Loop::handleSelectionClear(const xcb_selection_clear_event_t* ev) {
+    if (ev->selection != selection_ || ev->owner != owner_ || !owned_)
+        return;
+    if (ev->time != XCB_CURRENT_TIME && ev->time < owned_->time)
+        return; // about an ownership we already replaced
+    owned_.reset();
+    owns = false;
+}
+
+void ClipboardConnection::Loop::handleSelectionRequest(const xcb_selection_request_event_t* ev) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = ev->time;
+    notify.requestor = ev->requestor;
+    notify.selection = ev->selection;
+    notify.target = ev->target;
+    notify.property = XCB_NONE;
+    const xcb_atom_t property = ev->property != XCB_NONE ? ev->property : ev->target; // obsolete requestors
+    const bool ours = owned_ && ev->selection == selection_ && ev->owner == owner_ &&
+                      (ev->time == XCB_CURRENT_TIME || ev->time >= owned_->time);
+    if (ours && serve(ev->requestor, ev->target, property, true))
+        notify.property = property;
+    char buffer[32] = {};
+    std::memcpy(buffer, &notify, sizeof notify);
+    xcb_send_event(c_, 0, ev->requestor, XCB_EVENT_MASK_NO_EVENT, buffer);
+}
+
+bool ClipboardConnection::Loop::serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
+                                      bool allowMultiple) {
+    if (target == targets_) {
+        std::vector<xcb_atom_t> atoms{targets_, timestamp_, multiple_};
+        for (const ServedTarget& t : owned_->targets)
+            atoms.push_back(atom(t.target));
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                            atoms.data());
+        return true;
+    }
+    if (target == timestamp_) {
+        const uint32_t time = owned_->time;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &time);
+        return true;
+    }
+    if (target == multiple_) {
+        if (!allowMultiple)
+            return false;
+        XcbReply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 2 * 1024), nullptr));
+        if (!pairs || pairs->format != 32)
+            return false;
+        const int count = xcb_get_property_value_length(pairs.get()) / 4;
+        std::vector<xcb_atom_t> values(static_cast<const xcb_atom_t*>(xcb_get_property_value(pairs.get())),
+                                       static_cast<const xcb_atom_t*>(xcb_get_property_value(pairs.get())) + count);
+        for (int i = 0; i + 1 < count; i += 2) {
+            const xcb_atom_t innerProperty = values[i + 1] != XCB_NONE ? values[i + 1] : values[i];
+            if (!serve(requestor, values[i], innerProperty, false))
+                values[i + 1] = XCB_NONE; // ICCCM: a failed conversion is marked in the pair list
+        }
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, pairs->type, 32, uint32_t(count),
+                            values.data());
+        return true;
+    }
+    const QByteArray name = atomNames({target}).value(0);
+    for (const ServedTarget& t : owned_->targets) {
+        if (t.target != name)
+            continue;
+        const xcb_atom_t type = atom(t.propertyType);
+        if (t.data.size() <= chunk_) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, uint32_t(t.data.size()),
+                                t.data.constData());
+            return true;
+        }
+        // Too large for one request: INCR, chunk by chunk as the requestor deletes the property.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, requestor, XCB_CW_EVENT_MASK, &mask);
+        const uint32_t lowerBound = uint32_t(std::min<qsizetype>(t.data.size(), 0xffffffff));
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &lowerBound);
+        transfers_.erase(
+            std::remove_if(transfers_.begin(), transfers_.end(),
+                           [&](const Transfer& x) { return x.requestor == requestor && x.property == property; }),
+            transfers_.end());
+        transfers_.push_back(Transfer{requestor, property, type, t.data, 0, clock_.now() + opt_.transferTimeout});
+        transferCount = int(transfers_.size());
+        return true;
+    }
+    return false;
+}
+
+void ClipboardConnection::Loop::sendChunk(Transfer& t) {
+    const qsizetype n = std::min<qsizetype>(chunk_, t.data.size() - t.offset);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, uint32_t(n),
+                        t.data.constData() + t.offset);
+    if (n == 0) { // the zero-length chunk ends the transfer
+        const xcb_window_t requestor = t.requestor;
+        const xcb_atom_t property = t.property;
+        transfers_.remove_if([&](const Transfer& x) { return x.requestor == requestor && x.property == property; });
+        transferCount = int(transfers_.size());
+        if (std::none_of(transfers_.begin(), transfers_.end(),
+                         [&](const Transfer& x) { return x.requestor == requestor; })) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(c_, requestor, XCB_CW_EVENT_MASK, &none);
+        }
+        return;
+    }
+    t.offset += n;
+    t.deadline = clock_.now() + opt_.transferTimeout;
+}
+
+void ClipboardConnection::Loop::dropTransfersOf(xcb_window_t requestor) {
+    transfers_.remove_if([&](const Transfer& x) { return x.requestor == requestor; });
+    transferCount = int(transfers_.size());
+}
+
+void ClipboardConnection::Loop::startSave(double timeout, std::function<void(bool)> done) {
+    if (!owned_ || save_) {
+        done(false);
+        return;
+    }
+    XcbReply<xcb_get_selection_owner_reply_t> manager(
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, manager_), nullptr));
+    if (!manager || manager->owner == XCB_NONE) {
+        done(false);
+        return;
+    }
+    // The targets worth keeping; the manager asks for them (often through MULTIPLE) while we keep serving.
+    std::vector<xcb_atom_t> atoms;
+    for (const ServedTarget& t : owned_->targets)
+        atoms.push_back(atom(t.target));
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, owner_, saveProperty_, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.data());
+    xcb_convert_selection(c_, owner_, manager_, saveTargets_, saveProperty_, owned_->time);
+    save_ = PendingSave{clock_.now() + timeout, std::move(done)};
+}
+
+// --- public face
+
+ClipboardConnection::ClipboardConnection(Clock& clock) : ClipboardConnection(clock, Options{}) {}
+
+ClipboardConnection::ClipboardConnection(Clock& clock, Options options)
+    : loop_(std::make_unique<Loop>(clock, std::move(options))) {}
+
+ClipboardConnection::~ClipboardConnection() = default;
+
+bool ClipboardConnection::isConnected() const {
+    return loop_->connected();
+}
+
+qint64 ClipboardConnection::changeCount() const {
+    return loop_->changeCount.load();
+}
+
+bool ClipboardConnection::ownsSelection() const {
+    return loop_->owns.load();
+}
+
+int ClipboardConnection::pendingReads() const {
+    return loop_->pendingReadCount.load();
+}
+
+int ClipboardConnection::activeTransfers() const {
+    return loop_->transferCount.load();
+}
+
+SelectionRead ClipboardConnection::read(const QByteArray& target, qint64 maxBytes) {
+    SelectionRead dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionRead>(
+        [loop, target, maxBytes](std::function<void(SelectionRead)> done) {
+            loop->startRead(target, std::max<qint64>(0, maxBytes), std::move(done));
+        },
+        dead);
+}
+
+SelectionTargets ClipboardConnection::readTargets() {
+    SelectionTargets dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionTargets>(
+        [loop](std::function<void(SelectionTargets)> done) { loop->startTargets(std::move(done)); }, dead);
+}
+
+qint64 ClipboardConnection::write(const QList<ServedTarget>& targets) {
+    Loop* loop = loop_.get();
+    return loop->call<qint64>(
+        [loop, targets](std::function<void(qint64)> done) { loop->startWrite(targets, std::move(done)); },
+        loop->changeCount.load());
+}
+
+bool ClipboardConnection::saveToClipboardManager(double timeoutSeconds) {
+    Loop* loop = loop_.get();
+    return loop->call<bool>(
+        [loop, timeoutSeconds](std::function<void(bool)> done) { loop->startSave(timeoutSeconds, std::move(done)); },
+        false);
+}
+
+} // namespace vimo::x11

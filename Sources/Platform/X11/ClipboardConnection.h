@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Platform/X11/ClipboardTypeNames.h"
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+
+namespace vimo::x11 {
+
+// What one conversion of the selection gave.
+struct SelectionRead {
+    enum class Status { ok, absent, tooLarge, failed };
+    Status status = Status::absent;
+    QByteArray data;
+    QByteArray type;       // the property type the owner answered with
+    int format = 8;        // 8, 16 or 32
+    bool timedOut = false; // the owner did not finish within the read timeout
+};
+
+struct SelectionTargets {
+    SelectionRead::Status status = SelectionRead::Status::absent;
+    QList<QByteArray> names;
+    bool timedOut = false;
+};
+
+// An X11 CLIPBOARD client and owner on its own connection and thread. Every conversion is a small state machine on
+// that thread, so an owner that hangs, streams INCR without end or sends a huge property costs the caller at most
+// the read timeout (or the byte cap) and never blocks the loop, which keeps serving our own selection meanwhile.
+// The public calls block the calling thread until the loop answers; never call them from the loop itself.
+class ClipboardConnection {
+public:
+    struct Options {
+        double readTimeout = 1.5;     // seconds for one conversion, INCR included
+        double transferTimeout = 5.0; // a requestor that stops taking INCR chunks is dropped after this
+        qsizetype incrChunk = 256 * 1024;
+        QByteArray selection = "CLIPBOARD";
+    };
+
+    explicit ClipboardConnection(Clock& clock);
+    ClipboardConnection(Clock& clock, Options options);
+    ~ClipboardConnection();
+    ClipboardConnection(const ClipboardConnection&) = delete;
+    ClipboardConnection& operator=(const ClipboardConnection&) = delete;
+
+    bool isConnected() const;
+    // Bumped once per outside owner change (XFixes) and once per own write; the echo of our own window is ignored.
+    qint64 changeCount() const;
+    bool ownsSelection() const;
+
+    // Converts `target`; more than `maxBytes` (counted while the data arrives) gives tooLarge.
+    SelectionRead read(const QByteArray& target, qint64 maxBytes);
+    SelectionTargets readTargets();
+    // Takes the selection and serves `targets` (plus TARGETS, TIMESTAMP, MULTIPLE) until someone else takes it.
+    // Returns the change count after the write; it stays unchanged when the server refused us the selection.
+    qint64 write(const QList<ServedTarget>& targets);
+    // At quit: asks the clipboard manager (CLIPBOARD_MANAGER owner) to copy what we own, serving its requests
+    // until it confirms or `timeoutSeconds` pass. False when we own nothing, no manager runs, or it declined.
+    bool saveToClipboardManager(double timeoutSeconds);
+
+    // Conversions in flight; lets tests wait until a read has really started before moving a manual clock.
+    int pendingReads() const;
+    // INCR transfers we are serving right now.
+    int activeTransfers() const;
+
+    class Loop;
+
+private:
+    std::unique_ptr<Loop> loop_;
+};
+
+} // namespace vimo::x11

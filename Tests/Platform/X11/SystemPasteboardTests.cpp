@@ -1,0 +1,348 @@
+#include "Models/PasteboardType.h"
+#include "Platform/SystemIdleTime.h"
+#include "Platform/SystemPasteboard.h"
+#include "Platform/SystemPasteboardPrivacy.h"
+#include "Platform/X11/ClipboardConnection.h"
+#include "Support/ManualClock.h"
+#include "XTestSupport.h"
+
+#include <QtConcurrent>
+#include <gtest/gtest.h>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+QByteArray pattern(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char('a' + i % 26);
+    return data;
+}
+
+QByteArray xclipRead(const QString& target = QStringLiteral("UTF8_STRING")) {
+    return runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                             QStringLiteral("-t"), target, QStringLiteral("-o")});
+}
+
+class SystemPasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pasteboard.isConnected()); }
+
+    // An outside owner took the clipboard: exactly one bump since `before`.
+    void expectOneOutsideChange(qint64 before) {
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        EXPECT_EQ(pasteboard.changeCount(), before + 1);
+    }
+
+    SystemPasteboard pasteboard;
+};
+
+} // namespace
+
+TEST_F(SystemPasteboardTest, EachXclipWriteBumpsTheChangeCountOnceAndReadsBack) {
+    const qint64 start = pasteboard.changeCount();
+    auto first = startXclipOwner("caf\xc3\xa9 first");
+    expectOneOutsideChange(start);
+    EXPECT_EQ(pasteboard.types(), QList<QString>{PasteboardType::plainText()});
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), QByteArray("caf\xc3\xa9 first"));
+    EXPECT_EQ(pasteboard.string(PasteboardType::plainText()), QString::fromUtf8("caf\xc3\xa9 first"));
+    EXPECT_EQ(pasteboard.data(PasteboardType::html()), std::nullopt);
+
+    auto second = startXclipOwner("<p>second</p>", QStringLiteral("text/html"));
+    expectOneOutsideChange(start + 1);
+    first->process->waitForFinished(10000); // it lost the selection and ends: no further change
+    EXPECT_EQ(pasteboard.types(), QList<QString>{PasteboardType::html()});
+    EXPECT_EQ(pasteboard.data(PasteboardType::html()), QByteArray("<p>second</p>"));
+    EXPECT_EQ(pasteboard.changeCount(), start + 2);
+}
+
+TEST_F(SystemPasteboardTest, AnEmptiedClipboardHasNoTypesAndNoData) {
+    qint64 before = pasteboard.changeCount();
+    auto owner = startXclipOwner("short-lived");
+    expectOneOutsideChange(before);
+    before = pasteboard.changeCount();
+    owner.reset(); // the owner goes away and takes the clipboard with it
+    expectOneOutsideChange(before);
+    EXPECT_EQ(pasteboard.types(), QList<QString>{});
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), std::nullopt);
+    EXPECT_EQ(pasteboard.string(PasteboardType::plainText()), std::nullopt);
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText(), 10).status, PasteboardRead::Status::absent);
+
+    // Only markers: the clipboard declares just them.
+    pasteboard.write({}, {PasteboardType::internalMarker()});
+    SystemPasteboard other;
+    EXPECT_EQ(other.types(), QList<QString>{PasteboardType::internalMarker()});
+}
+
+TEST_F(SystemPasteboardTest, BinaryImageFromXclipIsByteIdentical) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += QByteArray(100000, '\0') + pattern(5000); // zero bytes and more than one xclip chunk
+    const qint64 before = pasteboard.changeCount();
+    auto owner = startXclipOwner(png, QStringLiteral("image/png"));
+    expectOneOutsideChange(before);
+    EXPECT_EQ(pasteboard.types(), QList<QString>{PasteboardType::png()});
+    const PasteboardRead read = pasteboard.data(PasteboardType::png(), 20 * 1024 * 1024);
+    ASSERT_TRUE(read.isOK());
+    EXPECT_EQ(read.data, png);
+}
+
+TEST_F(SystemPasteboardTest, OwnWriteCountsOnceCarriesItsMarkerAndServesOtherClients) {
+    const qint64 before = pasteboard.changeCount();
+    const qint64 count =
+        pasteboard.write({{PasteboardType::plainText(), "own text", 7}, {PasteboardType::html(), "<i>own</i>", 6}},
+                         {PasteboardType::internalMarker(), PasteboardType::transient()});
+    EXPECT_EQ(count, before + 1);
+    EXPECT_EQ(pasteboard.changeCount(), count);
+    EXPECT_TRUE(pasteboard.ownsClipboard());
+
+    // Real clients read it; serving them means the loop has also seen the echo of our own ownership by now.
+    EXPECT_EQ(xclipRead(), QByteArray("own text"));
+    EXPECT_EQ(xclipRead(QStringLiteral("text/html")), QByteArray("<i>own</i>"));
+    const QByteArray targets = xclipRead(QStringLiteral("TARGETS"));
+    EXPECT_TRUE(targets.contains("app.vimo.Vimo.internal")) << targets.constData();
+    EXPECT_TRUE(targets.contains("org.nspasteboard.TransientType"));
+    EXPECT_TRUE(targets.contains("TIMESTAMP"));
+    EXPECT_EQ(pasteboard.changeCount(), count) << "the echo of our own write counted again";
+
+    // A second adapter reads it over X, markers as present zero-length flavours.
+    SystemPasteboard other;
+    ASSERT_TRUE(waitUntil([&] { return other.types().contains(PasteboardType::internalMarker()); }));
+    const QList<QString> types = other.types();
+    EXPECT_EQ(types, (QList<QString>{PasteboardType::plainText(), PasteboardType::html(),
+                                     PasteboardType::internalMarker(), PasteboardType::transient()}));
+    EXPECT_EQ(other.data(PasteboardType::internalMarker()), QByteArray());
+    EXPECT_EQ(other.data(PasteboardType::plainText()), QByteArray("own text"));
+    EXPECT_EQ(pasteboard.types(), types) << "our own answer without asking the server";
+}
+
+TEST_F(SystemPasteboardTest, MultipleAndTimestampAreServed) {
+    pasteboard.write({{PasteboardType::plainText(), "one", 7}, {PasteboardType::html(), "<i>two</i>", 6}},
+                     {PasteboardType::internalMarker()});
+    const QByteArray out =
+        runTool(QStringLiteral(VIMO_TEST_XCLIENT), {"read-multiple", "text/html", "image/png", "UTF8_STRING"});
+    EXPECT_EQ(out, QByteArray("text/html=<i>two</i>\nimage/png=<refused>\nUTF8_STRING=one\ndone\n"));
+    SystemPasteboard other;
+    const std::optional<QByteArray> stamp = other.data(QStringLiteral("TIMESTAMP"));
+    ASSERT_TRUE(stamp);
+    ASSERT_EQ(stamp->size(), 4);
+    EXPECT_NE(*reinterpret_cast<const quint32*>(stamp->constData()), 0u) << "the time we took the clipboard";
+}
+
+TEST_F(SystemPasteboardTest, ConcealedWritesCarryTheHintAndTheHintIsHonouredOnlyWhenSecret) {
+    pasteboard.write({{PasteboardType::plainText(), "hunter2", 7}},
+                     {PasteboardType::internalMarker(), PasteboardType::concealed()});
+    EXPECT_EQ(xclipRead(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    {
+        SystemPasteboard other;
+        EXPECT_TRUE(other.types().contains(PasteboardType::concealed()));
+    }
+
+    struct Case {
+        const char* hint;
+        bool concealed;
+    };
+    for (const Case& c : {Case{"secret", true}, Case{"accepted", false}}) {
+        const qint64 before = pasteboard.changeCount();
+        auto owner = startTestClient(
+            {"own", "-t", "UTF8_STRING=pw", "-t", QStringLiteral("x-kde-passwordManagerHint=") + c.hint});
+        ASSERT_EQ(owner->readyLine, "ready");
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        EXPECT_EQ(pasteboard.types().contains(PasteboardType::concealed()), c.concealed) << c.hint;
+    }
+}
+
+TEST_F(SystemPasteboardTest, SeveralTargetsMarkersAndIncrFromAnotherOwner) {
+    const qint64 before = pasteboard.changeCount();
+    auto owner = startTestClient({"own", "-t", "UTF8_STRING=hello", "-t", "text/html=<b>hello</b>", "-z",
+                                  "org.example.marker", "-n", "image/png=3000000", "-i", "65536"});
+    ASSERT_EQ(owner->readyLine, "ready");
+    expectOneOutsideChange(before);
+    EXPECT_EQ(pasteboard.types(), (QList<QString>{PasteboardType::plainText(), PasteboardType::html(),
+                                                  QStringLiteral("org.example.marker"), PasteboardType::png()}));
+    EXPECT_EQ(pasteboard.data(QStringLiteral("org.example.marker")), QByteArray());
+    const PasteboardRead png = pasteboard.data(PasteboardType::png(), 20 * 1024 * 1024);
+    ASSERT_TRUE(png.isOK());
+    EXPECT_EQ(png.data, pattern(3000000));
+    EXPECT_EQ(pasteboard.data(PasteboardType::html()), QByteArray("<b>hello</b>"));
+}
+
+TEST_F(SystemPasteboardTest, LargeOwnWritesGoOutByIncrToManyRequestorsAtOnce) {
+    const QByteArray big = pattern(5 * 1024 * 1024);
+    pasteboard.write({{PasteboardType::plainText(), big, 7}}, {PasteboardType::internalMarker()});
+    QList<QFuture<QByteArray>> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.append(QtConcurrent::run([] { return xclipRead(); }));
+    SystemPasteboard other; // and an adapter of our own at the same time
+    const PasteboardRead read = other.data(PasteboardType::plainText(), 6 * 1024 * 1024);
+    ASSERT_TRUE(read.isOK());
+    EXPECT_EQ(read.data, big);
+    for (QFuture<QByteArray>& f : readers) {
+        ASSERT_TRUE(waitUntil([&] { return f.isFinished(); }, 60000));
+        EXPECT_EQ(f.result(), big);
+    }
+}
+
+TEST_F(SystemPasteboardTest, CapsHoldWhileReading) {
+    struct Case {
+        const char* name;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"incr stream larger than the cap", {"own", "-n", "UTF8_STRING=3000000", "-i", "65536"}},
+        {"one huge property", {"own", "-n", "UTF8_STRING=4000000", "-i", "100000000"}},
+        {"endless incr", {"endless", "-t", "UTF8_STRING=x"}},
+    };
+    for (const Case& c : cases) {
+        const qint64 before = pasteboard.changeCount();
+        auto owner = startTestClient(c.args);
+        ASSERT_EQ(owner->readyLine, "ready") << c.name;
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        const PasteboardRead read = pasteboard.data(PasteboardType::plainText(), 1024 * 1024);
+        EXPECT_EQ(read.status, PasteboardRead::Status::tooLarge) << c.name;
+        EXPECT_TRUE(read.data.isEmpty());
+    }
+    // Under the cap the same stream is read whole.
+    const qint64 before = pasteboard.changeCount();
+    auto owner = startTestClient({"own", "-n", "UTF8_STRING=3000000", "-i", "65536"});
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    const PasteboardRead read = pasteboard.data(PasteboardType::plainText(), 3000000);
+    ASSERT_TRUE(read.isOK());
+    EXPECT_EQ(read.data.size(), 3000000);
+}
+
+TEST_F(SystemPasteboardTest, BogusTargetsRepliesGiveNoTypesAndNoCrash) {
+    const qint64 before = pasteboard.changeCount();
+    auto junk = startTestClient({"bogus-targets"});
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    EXPECT_EQ(pasteboard.types(), QList<QString>{});
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText(), 1024).status, PasteboardRead::Status::failed);
+
+    auto atoms = startTestClient({"bogus-atoms", "-t", "UTF8_STRING=ok"});
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before + 1; }));
+    EXPECT_EQ(pasteboard.types(), QList<QString>{PasteboardType::plainText()});
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), QByteArray("ok"));
+}
+
+TEST(SystemPasteboardHungOwnerTest, AHungOwnerCostsOneReadTimeoutAndNeverStallsTheLoop) {
+    ManualClock clock;
+    SystemPasteboard pasteboard(clock, SystemPasteboard::Options{1.5, 1024 * 1024});
+    ASSERT_TRUE(pasteboard.isConnected());
+    auto hung = startTestClient({"hang"});
+    ASSERT_EQ(hung->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == 1; }));
+
+    QFuture<QList<QString>> types = QtConcurrent::run([&] { return pasteboard.types(); });
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.pendingReads() == 1; }));
+
+    // While that read waits, the loop still takes the clipboard and serves it to real clients.
+    const qint64 own = pasteboard.write({{PasteboardType::plainText(), "still alive", 7}}, {});
+    EXPECT_EQ(own, 2);
+    EXPECT_EQ(xclipRead(), QByteArray("still alive"));
+    auto xclip = startXclipOwner("outside");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == 3; }));
+    EXPECT_FALSE(types.isFinished());
+
+    clock.advance(1.5);
+    ASSERT_TRUE(waitUntil([&] { return types.isFinished(); }));
+    EXPECT_EQ(types.result(), QList<QString>{});
+    EXPECT_EQ(pasteboard.pendingReads(), 0);
+    // The clipboard moved on meanwhile and reads normally again.
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), QByteArray("outside"));
+}
+
+TEST(SystemPasteboardHungOwnerTest, AfterOneTimeoutTheSameOwnerIsNotAskedAgain) {
+    ManualClock clock;
+    SystemPasteboard pasteboard(clock, SystemPasteboard::Options{1.5, 1024 * 1024});
+    auto hung = startTestClient({"hang"});
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == 1; }));
+    QFuture<PasteboardRead> first =
+        QtConcurrent::run([&] { return pasteboard.data(PasteboardType::plainText(), 1024); });
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.pendingReads() == 1; }));
+    clock.advance(2.0);
+    ASSERT_TRUE(waitUntil([&] { return first.isFinished(); }));
+    EXPECT_EQ(first.result().status, PasteboardRead::Status::failed);
+    // Every further read of this change fails at once, without a conversion (the clock does not move again).
+    for (const QString& type : PasteboardType::capturePriority())
+        EXPECT_EQ(pasteboard.data(type, 1024).status, PasteboardRead::Status::failed);
+    EXPECT_EQ(pasteboard.types(), QList<QString>{});
+    EXPECT_EQ(pasteboard.pendingReads(), 0);
+}
+
+TEST_F(SystemPasteboardTest, FileListsTravelAsUriListsBothWays) {
+    const qint64 before = pasteboard.changeCount();
+    auto owner = startXclipOwner("# copied\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\nhttps://x.org/\r\n",
+                                 QStringLiteral("text/uri-list"));
+    expectOneOutsideChange(before);
+    EXPECT_EQ(pasteboard.types(), QList<QString>{PasteboardType::fileURL()});
+    EXPECT_EQ(pasteboard.data(PasteboardType::fileURL()), QByteArray("file:///tmp/a%20b.txt\nfile:///tmp/c.png"));
+
+    pasteboard.write({{PasteboardType::fileURL(), "file:///tmp/a%20b.txt\nfile:///tmp/c.png", 0}},
+                     {PasteboardType::internalMarker()});
+    EXPECT_EQ(xclipRead(QStringLiteral("text/uri-list")), QByteArray("file:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\n"));
+    EXPECT_EQ(xclipRead(QStringLiteral("x-special/gnome-copied-files")),
+              QByteArray("copy\nfile:///tmp/a%20b.txt\nfile:///tmp/c.png"));
+}
+
+TEST_F(SystemPasteboardTest, Latin1StringOnlyOwnersAreReadAsUtf8) {
+    const qint64 before = pasteboard.changeCount();
+    auto owner = startTestClient({"own", "-x", "STRING=636166e9"});
+    expectOneOutsideChange(before);
+    EXPECT_EQ(pasteboard.string(PasteboardType::plainText()), QString::fromUtf8("caf\xc3\xa9"));
+}
+
+TEST_F(SystemPasteboardTest, SaveTargetsHandsTheClipboardToTheManagerAtQuit) {
+    EXPECT_FALSE(pasteboard.saveToClipboardManager(1.0)) << "nothing owned yet";
+    auto manager = startTestClient({"manager"});
+    ASSERT_EQ(manager->readyLine, "ready");
+    pasteboard.write({{PasteboardType::plainText(), "keep me", 7}}, {PasteboardType::internalMarker()});
+    EXPECT_TRUE(pasteboard.saveToClipboardManager(10.0));
+    QByteArray saved;
+    ASSERT_TRUE(waitUntil([&] {
+        saved += manager->output();
+        return saved.contains("saved UTF8_STRING=keep me") && saved.contains("saved app.vimo.Vimo.internal=");
+    })) << saved.constData();
+}
+
+TEST(SystemPasteboardPrivacyTest, AccessIsAlwaysAllowed) {
+    EXPECT_EQ(SystemPasteboardPrivacy().access(), PasteboardAccessState::allowed);
+}
+
+TEST(SystemIdleTimeTest, ReadsTheServersIdleTimeAndSeesInput) {
+    SystemIdleTime idle;
+    const double before = idle.secondsSinceLastInput();
+    EXPECT_GE(before, 0.0);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("17"), QStringLiteral("23")});
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("60")});
+    EXPECT_LE(idle.secondsSinceLastInput(), before + 1.0);
+}
+
+TEST(ClipboardConnectionTest, RequestorsThatStopTakingIncrChunksAreDropped) {
+    ManualClock clock;
+    x11::ClipboardConnection connection(clock);
+    ASSERT_TRUE(connection.isConnected());
+    connection.write({{"UTF8_STRING", "UTF8_STRING", pattern(2 * 1024 * 1024)}});
+
+    auto stalled = startTestClient({"stall-read", "UTF8_STRING"});
+    ASSERT_EQ(stalled->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return connection.activeTransfers() == 1; }));
+    clock.advance(6.0); // past the transfer timeout
+    EXPECT_TRUE(waitUntil([&] { return connection.activeTransfers() == 0; }));
+
+    // A requestor that goes away mid-transfer is dropped at once.
+    auto gone = startTestClient({"stall-read", "UTF8_STRING"});
+    ASSERT_TRUE(waitUntil([&] { return connection.activeTransfers() == 1; }));
+    gone.reset();
+    EXPECT_TRUE(waitUntil([&] { return connection.activeTransfers() == 0; }));
+    EXPECT_TRUE(connection.ownsSelection());
+}
+
+TEST(SystemPasteboardDefaultCapTest, TheUncappedReadIsStillBoundedAgainstEndlessOwners) {
+    SystemPasteboard pasteboard(SystemClock::shared(), SystemPasteboard::Options{1.5, 1024 * 1024});
+    auto endless = startTestClient({"endless", "-t", "UTF8_STRING=x"});
+    ASSERT_EQ(endless->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == 1; }));
+    EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), std::nullopt);
+    EXPECT_EQ(pasteboard.string(PasteboardType::plainText()), std::nullopt);
+}

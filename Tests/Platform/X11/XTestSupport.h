@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace vimo::test {
+
+// Runs a tool to its end and returns its standard output.
+QByteArray runTool(const QString& program, const QStringList& args, const QByteArray& input = QByteArray());
+
+// Starts the test X client (or another program) and waits for its "ready" line; the first line is returned in
+// `readyLine`. The process is killed when the returned object goes away.
+struct ClientProcess {
+    std::unique_ptr<QProcess> process;
+    QByteArray readyLine;
+    ~ClientProcess();
+    qint64 pid() const { return process ? process->processId() : 0; }
+    // Everything it printed after the ready line so far.
+    QByteArray output();
+};
+std::unique_ptr<ClientProcess> startTestClient(const QStringList& args);
+
+// Starts xclip as a clipboard owner of `data` under `target`; returns once xclip is running (not necessarily
+// owning yet: wait for the change count).
+std::unique_ptr<ClientProcess> startXclipOwner(const QByteArray& data,
+                                               const QString& target = QStringLiteral("UTF8_STRING"));
+
+// Polls `condition` while the event loop runs, for at most a generous bound; true when it came true.
+bool waitUntil(const std::function<bool()>& condition, int boundMs = 15000);
+
+} // namespace vimo::test
+
+#include <QString>
+#include <ostream>
+// Readable QString values in test failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
