@@ -1,12 +1,5 @@
-#include "Core/Identifier.h"
-#include "Core/Logging.h"
-
-#include <QCoreApplication>
+#include "VimoApp.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    app.setOrganizationDomain(QStringLiteral("vimo.app"));
-    app.setApplicationName(QStringLiteral("Vimo"));
-    qCInfo(lcApp) << "Vimo" << vimo::bundleIdentifier();
-    return 0;
+    return vimo::VimoApp::main(argc, argv);
 }

@@ -80,9 +80,9 @@ TimerHandle SystemClock::schedule(double delaySeconds, QObject* context, std::fu
             qWarning("timerfd_create failed: %d", errno);
             return;
         }
-        itimerspec spec{};
-        spec.it_value = toTimespec(delaySeconds);
-        timerfd_settime(state->fd, 0, &spec, nullptr);
+        itimerspec timer{};
+        timer.it_value = toTimespec(delaySeconds);
+        timerfd_settime(state->fd, 0, &timer, nullptr);
         state->notifier = new QSocketNotifier(state->fd, QSocketNotifier::Read, guard.data());
         QObject::connect(state->notifier, &QSocketNotifier::activated, guard.data(),
                          [state, task = std::move(task)]() mutable {

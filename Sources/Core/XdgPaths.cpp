@@ -18,7 +18,7 @@ QString home() {
 
 QString fromEnv(const char* name, const QString& fallback) {
     const QByteArray v = qgetenv(name);
-    // The XDG spec says relative paths are invalid and must be ignored.
+    // Relative values are invalid under the XDG base-directory rules and must be ignored.
     if (!v.isEmpty() && v.startsWith('/'))
         return QString::fromLocal8Bit(v);
     return fallback;

@@ -33,6 +33,8 @@ public:
 
     bool isConnected() const;
     bool ownsClipboard() const;
+    // Whether some program has fetched the content of our write with this change count (or of a later one).
+    bool wasWriteFetched(qint64 changeCount) const;
     int pendingReads() const; // conversions in flight (tests wait on it before moving a manual clock)
 
 private:

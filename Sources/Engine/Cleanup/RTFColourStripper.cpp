@@ -228,13 +228,15 @@ struct Scanner {
         if (word == "bin") {
             // Binary data: the count of raw bytes follows the word and its delimiter.
             const qsizetype count = std::clamp(param.toLongLong(), qint64(0), qint64(n - end));
-            put(in.sliced(start, end + count - start), false);
+            // Without data the word itself ends the output, and what follows must not run into it.
+            put(in.sliced(start, end + count - start), count == 0 && !spaceDelimited);
             return end + count;
         }
 
         if (removeColours && isColourWord(word)) {
             changed = true;
-            if (bareWord && end < n && (spaceDelimited || in[end] == '-'))
+            // A preceding word must not run into what follows: "\b\cf1old" is bold "old", not "\bold".
+            if (bareWord && end < n && (spaceDelimited || in[end] == '-' || isLetter(in[end]) || isDigit(in[end])))
                 put(" ", false);
             return end;
         }

@@ -174,7 +174,16 @@ void PasteInterceptor::swap(const QList<ClipRepresentation>& flavours, const QLi
     PasteboardSnapshot snapshot = PasteboardSnapshot::capture(pasteboard_);
     const qint64 written = pasteboard_.write(flavours, markers);
     pending_ = PendingRestore{std::move(snapshot), before, written, false, false, advanceStack, clock_.now()};
-    keyPoster_.postPasteWhenReady(this, [](bool) {});
+    // Our own Ctrl+V goes out on the next turn of the event loop, after the tap has dropped the user's press:
+    // posted from inside the decision it would race the release of the held key.
+    QPointer<PasteInterceptor> poster(this);
+    QMetaObject::invokeMethod(
+        this,
+        [poster] {
+            if (poster)
+                poster->keyPoster_.postPasteWhenReady(poster, [](bool) {});
+        },
+        Qt::QueuedConnection);
 
     QPointer<PasteInterceptor> self(this);
     minimumTask_ = clock_.schedule(kMinimumSwapTime, this, [self] {

@@ -94,6 +94,8 @@ public:
     std::atomic<bool> owns{false};
     std::atomic<int> pendingReadCount{0};
     std::atomic<int> transferCount{0};
+    // The change count of the last of our writes whose content (not just its target list) a requestor fetched.
+    std::atomic<qint64> lastFetchedWrite{-1};
     bool connected() const { return c_ != nullptr && connectedFlag_.load(); }
 
     // --- loop-side operations (called only on the loop thread)
@@ -124,6 +126,7 @@ private:
     struct Owned {
         QList<ServedTarget> targets;
         xcb_timestamp_t time = 0;
+        qint64 changeCount = 0;
     };
     struct PendingWrite {
         QList<ServedTarget> targets;
@@ -661,9 +664,10 @@ void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_e
             write.done(changeCount.load());
             return;
         }
-        owned_ = Owned{std::move(write.targets), ev->time};
+        owned_ = Owned{std::move(write.targets), ev->time, 0};
         owns = true;
-        write.done(bump());
+        owned_->changeCount = bump();
+        write.done(owned_->changeCount);
         return;
     }
     if (auto it = reads_.find(ev->window); it != reads_.end()) {
@@ -753,6 +757,8 @@ bool ClipboardConnection::Loop::serve(xcb_window_t requestor, xcb_atom_t target,
     for (const ServedTarget& t : owned_->targets) {
         if (t.target != name)
             continue;
+        if (!t.data.isEmpty())
+            lastFetchedWrite = owned_->changeCount;
         const xcb_atom_t type = atom(t.propertyType);
         if (t.data.size() <= chunk_) {
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, uint32_t(t.data.size()),
@@ -832,6 +838,10 @@ ClipboardConnection::~ClipboardConnection() = default;
 
 bool ClipboardConnection::isConnected() const {
     return loop_->connected();
+}
+
+qint64 ClipboardConnection::lastFetchedWrite() const {
+    return loop_->lastFetchedWrite.load();
 }
 
 qint64 ClipboardConnection::changeCount() const {

@@ -48,6 +48,8 @@ public:
     // Bumped once per outside owner change (XFixes) and once per own write; the echo of our own window is ignored.
     qint64 changeCount() const;
     bool ownsSelection() const;
+    // The change count of the last own write whose content some program fetched (-1: none yet).
+    qint64 lastFetchedWrite() const;
 
     // Converts `target`; more than `maxBytes` (counted while the data arrives) gives tooLarge.
     SelectionRead read(const QByteArray& target, qint64 maxBytes);

@@ -75,6 +75,10 @@ bool SystemPasteboard::isConnected() const {
     return d_->connection.isConnected();
 }
 
+bool SystemPasteboard::wasWriteFetched(qint64 changeCount) const {
+    return d_->connection.lastFetchedWrite() >= changeCount;
+}
+
 bool SystemPasteboard::ownsClipboard() const {
     return d_->connection.ownsSelection();
 }

@@ -25,6 +25,11 @@ TEST(RTFColourStripper, RemovesEveryColourAndKeepsTextAndUnderline) {
 TEST(RTFColourStripper, DroppingAWordNeverGluesItsNeighbours) {
     // "\b\cf1 x" must not become "\bx"; "\i\cf1-5" must not become "\i-5".
     EXPECT_EQ(strip("{\\rtf1 \\b\\cf1 x\\i\\cf1-5\\cf2\\par}", true, false), QByteArray("{\\rtf1 \\b x\\i -5\\par}"));
+    // A numbered word ends at its first letter: "\b\cf1old" is bold "old" and must not become "\bold".
+    EXPECT_EQ(strip("{\\rtf1\\b\\cf1old}", true, false), QByteArray("{\\rtf1\\b old}"));
+    EXPECT_EQ(strip("{\\rtf1\\b\\cf123456789017}", true, false), QByteArray("{\\rtf1\\b 7}")); // 11 digits at most
+    // "\bin" without data ends in its word as well.
+    EXPECT_EQ(strip("{\\rtf1\\bin\\cf1 r}", true, false), QByteArray("{\\rtf1\\bin r}"));
 }
 
 TEST(RTFColourStripper, FontsBecomeTheDesktopFamiliesAtTheStandardSize) {

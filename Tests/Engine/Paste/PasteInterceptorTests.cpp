@@ -4,6 +4,7 @@
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace vimo;
@@ -142,6 +143,8 @@ TEST_F(InterceptorFixture, SecretIntoProtectedAppIsSwappedAndPutBackAfterTwoSeco
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
     EXPECT_EQ(pasteboard.text(), QByteArray("key [REDACTED:token]"));
     EXPECT_TRUE(pasteboard.types().contains(PasteboardType::transient()));
+    EXPECT_EQ(poster.posts, 0); // our own Ctrl+V waits until the tap has let go of the user's press
+    QCoreApplication::processEvents();
     EXPECT_EQ(poster.posts, 1);
     EXPECT_EQ(redactions, QList<qint64>({1}));
     clock.advance(1.99);

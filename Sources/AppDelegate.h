@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CompositionRoot.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QMessageBox;
+
+namespace vimo {
+
+// The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
+// reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
+// The panel, the HUD, the status item, the hotkey and the settings and first-run windows hang off it as they
+// arrive. GUI thread only.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        CompositionRoot::Options root;
+        QStringList arguments;
+    };
+
+    AppDelegate();
+    explicit AppDelegate(Options options);
+    ~AppDelegate() override;
+
+    // The launch sequence; runs once.
+    void applicationDidFinishLaunching();
+    // The quit sequence; runs once, whoever asks first (the menu, a signal, logout, the application's end).
+    void applicationWillTerminate();
+    // The session asks to save before logging out (which may still be cancelled): a pending clipboard swap is put
+    // back so the user's own clipboard is what outlives the session.
+    void sessionWillEnd();
+    // Closing a window never ends the program.
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+
+    // Shows the panel when it is hidden, hides it when it is shown.
+    void togglePanel();
+
+    CompositionRoot* root() const { return root_.get(); }
+    bool hasLaunched() const { return launched_; }
+    bool hasTerminated() const { return terminated_; }
+
+    // The texts of the one launch alert, when the history asks for one.
+    struct LaunchAlert {
+        QString title;
+        QString message;
+        friend bool operator==(const LaunchAlert&, const LaunchAlert&) = default;
+    };
+    static std::optional<LaunchAlert> launchAlert(const std::optional<QString>& startupError,
+                                                  bool recoveredFromCorruption);
+
+signals:
+    // After the launch sequence, alerts dismissed included.
+    void launched();
+
+private:
+    void buildPanel();
+    void buildStatusItem();
+    void observe();
+    void registerHotkey();
+    void applyDockVisibility();
+    void handleLaunch();
+    void showLaunchAlert(const LaunchAlert& alert);
+
+    Options options_;
+    std::unique_ptr<CompositionRoot> root_;
+    bool launched_ = false;
+    bool terminated_ = false;
+    bool lastShowInDock_ = false;
+};
+
+} // namespace vimo

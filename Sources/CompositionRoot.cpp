@@ -1,0 +1,312 @@
+#include "CompositionRoot.h"
+
+#include "BelorDesign/Utilities/LaunchAtLogin.h"
+#include "BelorUpdater/BelorUpdater.h"
+#include "BelorUpdater/StubUpdaterService.h"
+#include "Core/Identifier.h"
+#include "Core/Logging.h"
+#include "Engine/Capture/CapturePipeline.h"
+#include "Engine/Capture/FrontmostAppTracker.h"
+#include "Engine/Capture/KVMDetector.h"
+#include "Engine/Cleanup/BundleFormatter.h"
+#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Cleanup/MonotonicTimeProviding.h"
+#include "Engine/Cleanup/RichTextSanitizer.h"
+#include "Engine/Cleanup/TextCleaner.h"
+#include "Engine/OCR/OCRIndexer.h"
+#include "Engine/Paste/PasteInterceptor.h"
+#include "Engine/Paste/PastePreparer.h"
+#include "Engine/Paste/PasteService.h"
+#include "Engine/Secrets/CryptoVault.h"
+#include "Engine/Secrets/KeyStoreChoice.h"
+#include "Engine/Secrets/Redactor.h"
+#include "Engine/Secrets/SecretRules.h"
+#include "Engine/Secrets/SecretScanner.h"
+#include "Engine/Storage/HistoryStore.h"
+#include "Engine/Storage/RetentionManager.h"
+#include "Engine/Storage/ThumbnailCache.h"
+#include "Helpers/X11PasteTap.h"
+#include "Platform/AccessibilityGrantFlow.h"
+#include "Platform/AccessibilityPermission.h"
+#include "Platform/ActiveWindowWatcher.h"
+#include "Platform/KeyEventLedger.h"
+#include "Platform/KeyEventPoster.h"
+#include "Platform/KeyboardLayout.h"
+#include "Platform/KeychainStore.h"
+#include "Platform/PolkitAuthenticator.h"
+#include "Platform/ProcessListing.h"
+#include "Platform/SecureInputMonitor.h"
+#include "Platform/SystemAppNameResolver.h"
+#include "Platform/SystemIdleTime.h"
+#include "Platform/SystemPasteboard.h"
+#include "Platform/SystemPasteboardPrivacy.h"
+#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/WindowApplicationResolver.h"
+#include "Store/EngineDirectories.h"
+#include "Store/FileUserDefaults.h"
+#include "Store/HistoryOpening.h"
+#include "Store/SettingsStore.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimeZone>
+
+#if __has_include("Engine/Capture/CaptureCoordinator.h")
+#include "Engine/Capture/CaptureCoordinator.h"
+#define VIMO_HAS_CAPTURE_COORDINATOR 1
+#else
+#define VIMO_HAS_CAPTURE_COORDINATOR 0
+namespace vimo {
+// Stand-in until the capture coordinator is part of the build: nothing polls the clipboard yet.
+class CaptureCoordinator {};
+} // namespace vimo
+#endif
+
+namespace vimo {
+
+const UpdaterConfiguration& vimoUpdaterConfiguration() {
+    static const UpdaterConfiguration configuration{
+        QUrl(QStringLiteral("https://updates.vimo.app/vimo.xml")),
+        QStringLiteral("xCTL0UlEAeQ/wECSmRVe4GB90UanJFdkdlTJNx2SZdQ="),
+        3600,
+        true,
+        QStringLiteral("Vimo (BelorUpdater ") + BelorUpdater::libraryVersion() + QStringLiteral(")"),
+        OperatingSystemVersion{14, 0, 0},
+    };
+    return configuration;
+}
+
+CompositionRoot::CompositionRoot() : CompositionRoot(Options{}) {}
+
+CompositionRoot::CompositionRoot(Options options)
+    : options_(std::move(options)), clock_(options_.clock ? *options_.clock : SystemClock::shared()) {
+    // 1-3. Thumbnails, the preparation cache, the date provider.
+    thumbnails_ = std::make_unique<ThumbnailCache>(kThumbnailCostLimit,
+                                                   std::make_shared<PurgeableThumbnailStorage>(kThumbnailCostLimit));
+    preparationCache_ = std::make_unique<ClipboardPreparationCache>();
+
+    // 4-5. Throw-away stores of earlier launches go before the history opens; then the data folder.
+    EngineDirectories::removeStaleFallbackStores();
+    dataDirectory_ = EngineDirectories::makeDataDirectory(options_.isUITesting);
+
+    // 6. Settings, before anything that reads them.
+    settings_ = std::make_unique<SettingsStore>(std::make_shared<FileUserDefaults>());
+
+    // 7-9. The key store by the code signature, and the one vault.
+    isTeamSigned_ = options_.signing.isTeamSigned();
+    auto keyStore = KeyStoreChoice::choose(options_.signing, dataDirectory_,
+                                           [] { return std::make_shared<KeychainStore>(bundleIdentifier()); });
+    vault_ = std::make_unique<CryptoVault>(std::move(keyStore));
+
+    // 10. Secrets and probes.
+    scanner_ = std::make_unique<SecretScanner>(SecretRules::all(), kScanLimitBytes);
+    redactor_ = std::make_unique<Redactor>();
+    if (options_.makeAccessibility)
+        accessibility_ = options_.makeAccessibility();
+    if (!accessibility_)
+        accessibility_ = std::make_unique<AccessibilityPermission>();
+    secureInput_ = std::make_unique<SecureInputMonitor>();
+    authenticator_ = std::make_unique<BiometricAuthenticator>();
+
+    // 11. The history, or a throw-away one when it cannot be opened.
+    OpenedHistory opened = HistoryOpening::openHistory(dataDirectory_, [this](const QString& directory) {
+        auto store = std::make_shared<HistoryStore>(directory, *vault_, dateProvider_);
+        const bool recovered = store->recoveredFromCorruption();
+        return std::pair<std::shared_ptr<HistoryStoring>, bool>(std::move(store), recovered);
+    });
+    history_ = std::move(opened.store);
+    recoveredFromCorruption_ = opened.recoveredFromCorruption;
+    startupError_ = opened.errorText;
+
+    // 12-13. The clipboard and the frontmost application.
+    pasteboard_ = std::make_unique<SystemPasteboard>(clock_);
+    windowResolver_ = std::make_unique<WindowApplicationResolver>(bundleIdentifier());
+    activeWindows_ = std::make_unique<ActiveWindowWatcher>(
+        [resolver = windowResolver_.get()](const WindowOwner& owner) { return resolver->resolve(owner); });
+    frontmost_ = std::make_unique<FrontmostAppTracker>(bundleIdentifier(), activeWindows_.get(),
+                                                       activeWindows_->currentApplication(), dateProvider_);
+
+    // 14-15. Cleaning and preparing, sharing one regular-expression budget.
+    auto monotonic = std::make_shared<SystemMonotonicTime>();
+    RegexBudget budget(monotonic, kRegexBudgetSeconds);
+    cleaner_ = std::make_unique<TextCleaner>(TrackingParameterStripper{}, CustomRuleApplier{budget}, budget);
+    sanitizer_ = std::make_unique<RichTextSanitizer>();
+    bundler_ = std::make_unique<BundleFormatter>();
+    preparer_ = std::make_unique<PastePreparer>(*cleaner_, *sanitizer_, *scanner_, *redactor_, *bundler_,
+                                                QTimeZone::systemTimeZone());
+
+    // 16. The paste keystroke, on the V of the current layout.
+    keyboardLayout_ = std::make_unique<SystemKeyboardLayout>();
+    vKeyResolver_ = std::make_unique<VKeyCodeResolver>(*keyboardLayout_);
+    keyLedger_ = std::make_unique<KeyEventLedger>();
+    keyPoster_ = std::make_unique<KeyEventPoster>(*vKeyResolver_, *keyLedger_, clock_);
+
+    // 17-18. Paste service and the Ctrl+V interceptor (no tap yet).
+    pasteService_ =
+        std::make_unique<PasteService>(*history_, *pasteboard_, *preparer_, *frontmost_, *accessibility_, *keyPoster_,
+                                       *authenticator_, *settings_, *preparationCache_, clock_);
+    interceptor_ = std::make_unique<PasteInterceptor>(
+        *pasteService_, *preparationCache_, *pasteboard_, *frontmost_, *secureInput_, *settings_, *keyPoster_, clock_,
+        UnpreparedClipboardGuard(scanner_.get(), redactor_.get()),
+        [this]() -> std::unique_ptr<KeyEventTapping> {
+            return std::make_unique<X11PasteTap>(*vKeyResolver_, *keyLedger_, clock_);
+        },
+        [this] { return qint64(vKeyResolver_->keyCode()); });
+
+    // 19-20. Text recognition and the capture pipeline.
+    recognizer_ = std::make_unique<TesseractTextRecognizer>();
+    idleTime_ = std::make_unique<SystemIdleTime>();
+    ocr_ = std::make_unique<OCRIndexer>(*history_, *recognizer_, *idleTime_, *settings_, clock_);
+    pipeline_ = std::make_unique<CapturePipeline>(
+        *pasteboard_, *frontmost_, *settings_, *history_, *scanner_, *redactor_, dateProvider_,
+        [](const QString& bundleID) { return SystemAppNameResolver::name(bundleID); });
+
+    // 21-22. Clipboard access and the capture coordinator with its poll loop.
+    pasteboardPrivacy_ = std::make_unique<SystemPasteboardPrivacy>();
+#if VIMO_HAS_CAPTURE_COORDINATOR
+    capture_ = std::make_unique<CaptureCoordinator>(*pasteboard_, *pipeline_, *history_, *preparationCache_, *preparer_,
+                                                    *pasteService_, *settings_, *frontmost_, *pasteboardPrivacy_,
+                                                    *idleTime_, ocr_.get(), clock_);
+#else
+    qCWarning(lcApp, "This build has no capture coordinator: copies are not recorded");
+#endif
+
+    // 23-27. Retention, the sharing-tool detector, the login item and the update service.
+    retention_ = std::make_unique<RetentionManager>(*history_, *settings_, dateProvider_, clock_, kRetentionDebounce);
+    kvm_ = std::make_unique<KVMDetector>([] { return SystemProcessLister::runningProcesses(); });
+    loginItem_ = std::make_unique<LaunchAtLogin>();
+    if (isTeamSigned_ && options_.makeTeamUpdater)
+        updater_ = options_.makeTeamUpdater();
+    if (!updater_)
+        updater_ = std::make_unique<StubUpdaterService>();
+
+    // 28.
+    start();
+}
+
+CompositionRoot::~CompositionRoot() {
+    shutDown();
+    permissionTimer_.cancel();
+    QObject::disconnect(settingsSubscription_);
+}
+
+void CompositionRoot::start() {
+    // The interceptor's hooks.
+    QPointer<CompositionRoot> self(this);
+    interceptor_->onRedacted = [self](qint64 count) {
+        if (self)
+            emit self->redacted(count);
+    };
+    interceptor_->isOwnWindowKey = [] { return QApplication::activeWindow() != nullptr; };
+    // A swap is put back only after the target fetched what it wrote (or the wait ran out).
+    interceptor_->wasClipboardRead = [pasteboard = pasteboard_.get()](qint64 changeCount) {
+        return pasteboard->wasWriteFetched(changeCount);
+    };
+    interceptor_->isRemoteKeyboardProcess = [](qint64 pid) {
+        return KVMDetector::isRemoteKeyboardProcess(pid, [](qint64 p) { return SystemProcessLister::process(p); });
+    };
+
+    // Capture hears every settings change after the one current now.
+    auto first = std::make_shared<bool>(true);
+    settingsSubscription_ = settings_->subscribe(this, [self, first](const VimoSettings&) {
+        if (*first) {
+            *first = false;
+            return;
+        }
+        if (!self)
+            return;
+#if VIMO_HAS_CAPTURE_COORDINATOR
+        // Settings may change on any thread; the coordinator lives on the GUI thread.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self && self->capture_)
+                    self->capture_->settingsDidChange();
+            },
+            Qt::AutoConnection);
+#endif
+    });
+
+    retention_->start();
+
+    pasteboardAccess_ = pasteboardPrivacy_->access();
+#if VIMO_HAS_CAPTURE_COORDINATOR
+    capture_->setPasteboardAccess(pasteboardAccess_);
+    capture_->watcher().start();
+#endif
+
+    refreshPermissions();
+    schedulePermissionCheck();
+
+    if (isTeamSigned_) {
+        updater_->start();
+        logUpdateEvents();
+    }
+}
+
+void CompositionRoot::schedulePermissionCheck() {
+    QPointer<CompositionRoot> self(this);
+    permissionTimer_ = clock_.schedule(kPermissionInterval, this, [self] {
+        if (!self || self->shutDown_)
+            return;
+        self->refreshPermissions();
+        self->schedulePermissionCheck();
+    });
+}
+
+void CompositionRoot::refreshPermissions() {
+    if (shutDown_)
+        return;
+    pasteboardAccess_ = pasteboardPrivacy_->access();
+#if VIMO_HAS_CAPTURE_COORDINATOR
+    capture_->setPasteboardAccess(pasteboardAccess_);
+#endif
+    // Once a tap works it stays, even if the X server later stops offering what it needs.
+    if (accessibility_->isTrusted() && !interceptor_->isTapRunning()) {
+        if (interceptor_->start())
+            qCInfo(lcApp, "Ctrl+V event tap installed");
+    }
+}
+
+bool CompositionRoot::isEventTapInstalled() const {
+    return interceptor_ && interceptor_->isTapRunning();
+}
+
+AccessibilityGrantFlow& CompositionRoot::accessibilityGrant() {
+    if (!accessibilityGrant_) {
+        // X11 has no permission page to send the user to: the grant needs only the X server's extensions.
+        accessibilityGrant_ = std::make_unique<AccessibilityGrantFlow>(
+            *accessibility_, [] { qCInfo(lcApp, "Nothing to grant: keys are posted and read through the X server"); });
+    }
+    return *accessibilityGrant_;
+}
+
+void CompositionRoot::logUpdateEvents() {
+    updater_->events()->listen(
+        this, [](const UpdaterEvent& event) { qCInfo(lcApp, "%s", qUtf8Printable(event.description())); });
+}
+
+void CompositionRoot::restorePendingClipboard() {
+    if (interceptor_)
+        interceptor_->restorePendingClipboard();
+}
+
+void CompositionRoot::shutDown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    permissionTimer_.cancel();
+    if (interceptor_) {
+        interceptor_->stopTap();
+        interceptor_->restorePendingClipboard();
+    }
+#if VIMO_HAS_CAPTURE_COORDINATOR
+    if (capture_)
+        capture_->stop();
+#endif
+    // What we own on the clipboard (a restored clip, a pasted one) stays with the desktop's clipboard manager.
+    if (pasteboard_ && pasteboard_->ownsClipboard())
+        pasteboard_->saveToClipboardManager();
+}
+
+} // namespace vimo

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Models/AppRef.h"
+#include "Models/CaptureEvent.h"
+#include "Models/CaptureOutcome.h"
+#include "Models/CaptureStatus.h"
+#include "Models/ClipRepresentation.h"
+#include "Protocols/DateProviding.h"
+#include "Protocols/FrontmostAppProviding.h"
+#include "Protocols/HistoryStoring.h"
+#include "Protocols/PasteboardAccessing.h"
+#include "Protocols/Redacting.h"
+#include "Protocols/SecretScanning.h"
+#include "Protocols/SettingsReading.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace vimo {
+
+// Turns one clipboard change into at most one history entry: decides whether it may be recorded, reads the
+// flavours within their caps, attributes, hashes, classifies, scans and masks it, and upserts it.
+class CapturePipeline final {
+public:
+    using AppNameResolver = std::function<std::optional<QString>(const QString& bundleID)>;
+    // Whether an observed application identifier names the same application as one from a list (the ignored list,
+    // the chat application). Lists keep their stored identifiers; by default the platform's alias table maps them
+    // to the desktop ids the tracker reports.
+    using SameApplication = std::function<bool(const QString& observed, const QString& listed)>;
+
+    static constexpr double kRecentlyFrontmostSeconds = 2.5;
+    static constexpr int kMaxRepresentations = 6;
+    static constexpr qint64 kImageCapBytes = 52'428'800;
+    static constexpr qint64 kOtherCapBytes = 5'242'880;
+    static constexpr qsizetype kSearchTextCharacters = 65'536;
+    // A source marker longer than this, or not of identifier syntax, is ignored.
+    static constexpr qsizetype kSourceIdentifierMaxLength = 255;
+
+    // Eight bullets: the title of a clip its source marked concealed.
+    static QString concealedTitle();
+    static qint64 capBytes(const QString& type);
+
+    // Without a resolver, an application announced only by identifier is named after the identifier's last part; the
+    // composition root passes the system's resolver.
+    CapturePipeline(PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
+                    const SettingsReading& settings, HistoryStoring& store, const SecretScanning& scanner,
+                    const Redacting& redactor, const DateProviding& dateProvider, AppNameResolver appNameResolver = {},
+                    SameApplication sameApplication = {});
+    ~CapturePipeline();
+    CapturePipeline(const CapturePipeline&) = delete;
+    CapturePipeline& operator=(const CapturePipeline&) = delete;
+
+    // The whole decision for the change the poll loop saw; synchronous, never on the GUI thread.
+    CaptureOutcome capture(qint64 changeCount);
+    // capture() on the pipeline's own low-priority worker.
+    QFuture<CaptureOutcome> process(qint64 changeCount);
+
+    void setUserPaused(bool paused);
+    CaptureStatus status() const;
+    std::optional<CaptureEvent> lastCapture() const;
+
+    // Observer hooks; the application leaves them unset. Called after the lock is released.
+    void setOnCapture(std::function<void(const CaptureEvent&)> hook);
+    void setOnStatusChange(std::function<void(CaptureStatus)> hook);
+
+private:
+    std::optional<AppRef> resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps) const;
+    std::optional<QString> sourceMarker() const;
+    std::optional<QList<ClipRepresentation>> readRepresentations(const QList<QString>& types) const;
+    bool same(const QString& observed, const QString& listed) const;
+    CaptureStatus statusLocked() const;
+    // Takes the status change to report, if any; call under the lock, report after it.
+    std::function<void()> statusReportLocked();
+
+    PasteboardAccessing& pasteboard_;
+    const FrontmostAppProviding& frontmost_;
+    const SettingsReading& settings_;
+    HistoryStoring& store_;
+    const SecretScanning& scanner_;
+    const Redacting& redactor_;
+    const DateProviding& dateProvider_;
+    AppNameResolver appName_;
+    SameApplication sameApplication_;
+
+    mutable std::mutex lock_;
+    bool userPaused_ = false;
+    bool storeFailed_ = false;
+    CaptureStatus reportedStatus_ = CaptureStatus::running;
+    std::optional<CaptureEvent> lastCapture_;
+    std::function<void(const CaptureEvent&)> onCapture_;
+    std::function<void(CaptureStatus)> onStatusChange_;
+
+    QThreadPool worker_;
+};
+
+} // namespace vimo

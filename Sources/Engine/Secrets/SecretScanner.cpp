@@ -1,0 +1,327 @@
+#include "Engine/Secrets/SecretScanner.h"
+
+#include "Engine/Secrets/SecretValueFilters.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <unicode/regex.h>
+
+namespace vimo {
+
+struct SecretScanner::Compiled {
+    SecretRule rule;
+    std::unique_ptr<icu::RegexPattern> regex;
+    std::unique_ptr<icu::RegexPattern> closing; // block rules only
+    int order = 0;
+};
+
+// The match-engine time left for one scan. ICU reports the time spent so far through the match call-back, once per
+// time unit, so the last report is what the search used.
+struct SecretScanner::Budget {
+    int32_t remaining = kScanTimeLimit;
+    int32_t used = 0;
+
+    static UBool U_CALLCONV onStep(const void* context, int32_t steps) {
+        static_cast<Budget*>(const_cast<void*>(context))->used = steps;
+        return true;
+    }
+
+    // Prepares a matcher for one search; false when the scan has no time left.
+    bool arm(icu::RegexMatcher& m, UErrorCode& status) {
+        if (remaining <= 0)
+            return false;
+        used = 0;
+        m.setTimeLimit(std::min(kRuleTimeLimit, remaining), status);
+        m.setStackLimit(kMatchStackLimitBytes, status);
+        m.setMatchCallback(onStep, this, status);
+        return U_SUCCESS(status);
+    }
+    void settle() { remaining -= std::max(used, 1); }
+};
+
+namespace {
+
+std::unique_ptr<icu::RegexPattern> compile(const QString& pattern, uint32_t flags) {
+    UParseError parseError{};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> p(
+        icu::RegexPattern::compile(unicode::alias(pattern), flags, parseError, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return p;
+}
+
+std::unique_ptr<icu::RegexPattern> compileOrDie(const QString& pattern, uint32_t flags, const QString& id) {
+    auto p = compile(pattern, flags);
+    if (!p)
+        qFatal("Invalid secret rule pattern for id %s", qUtf8Printable(id));
+    return p;
+}
+
+bool isHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool allHexDigits(QStringView v) {
+    return !v.isEmpty() && std::all_of(v.begin(), v.end(), isHexDigit);
+}
+
+// A whole-value test on one of the filter expressions.
+bool matchesWhole(const icu::RegexPattern& pattern, const QString& value) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString u = unicode::alias(value);
+    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(u, status));
+    if (U_FAILURE(status))
+        return false;
+    m->setTimeLimit(SecretScanner::kRuleTimeLimit, status);
+    const bool found = m->find(status);
+    return U_SUCCESS(status) && found;
+}
+
+} // namespace
+
+SecretScanner::SecretScanner(const QList<SecretRule>& rules, qsizetype maxScanBytes) : maxScanBytes_(maxScanBytes) {
+    QSet<QByteArray> seen;
+    for (int i = 0; i < rules.size(); ++i) {
+        const SecretRule& rule = rules[i];
+        const uint32_t flags = rule.options == SecretRule::Options::caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
+        auto c = std::make_unique<Compiled>();
+        c->rule = rule;
+        c->order = i;
+        if (rule.block) {
+            // Zero-width markers, so overlapping openings and closings are all found.
+            c->regex = compileOrDie(QStringLiteral("(?=(") + rule.pattern + QStringLiteral("))"), flags, rule.id);
+            c->closing = compileOrDie(QStringLiteral("(?=(") + rule.block->closingPattern + QStringLiteral("))"), flags,
+                                      rule.id);
+        } else {
+            c->regex = compileOrDie(rule.pattern, flags, rule.id);
+        }
+        compiled_.push_back(std::move(c));
+        for (const QString& k : rule.keywords) {
+            const QByteArray bytes = k.toUtf8();
+            if (!seen.contains(bytes)) {
+                seen.insert(bytes);
+                distinctKeywords_.append(bytes);
+            }
+        }
+    }
+    uuid_ = compile(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"), 0);
+    dottedPath_ = compile(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)+$"), 0);
+    Q_ASSERT(uuid_ && dottedPath_);
+}
+
+SecretScanner::~SecretScanner() = default;
+
+quint64 SecretScanner::abandonedSearches() const {
+    return abandoned_.load();
+}
+
+SecretScanner::Head SecretScanner::head(const QString& text) const {
+    Head h;
+    qsizetype n = unicode::utf8Prefix(text, maxScanBytes_).size();
+    if (n > 0 && n < text.size()) {
+        // Two ASCII characters other than CR LF always have a cluster boundary between them; anything else asks
+        // the break iterator.
+        const char16_t before = text[n - 1].unicode(), after = text[n].unicode();
+        const bool asciiPair = before < 0x80 && after < 0x80;
+        if (!asciiPair || (before == u'\r' && after == u'\n'))
+            n = unicode::graphemeFloor(text, n);
+    }
+    h.utf16Length = n;
+    h.lowercasedBytes = QStringView(text).left(n).toUtf8().toLower(); // ASCII only
+    return h;
+}
+
+QSet<QByteArray> SecretScanner::keywords(const QByteArray& lowercasedHead) const {
+    QSet<QByteArray> present;
+    for (const QByteArray& k : distinctKeywords_)
+        if (memmem(lowercasedHead.constData(), size_t(lowercasedHead.size()), k.constData(), size_t(k.size())))
+            present.insert(k);
+    return present;
+}
+
+QList<SecretMatch> SecretScanner::scan(const QString& text, bool includePasswordContext) const {
+    if (text.isEmpty())
+        return {};
+    const Head h = head(text);
+    const QSet<QByteArray> present = keywords(h.lowercasedBytes);
+    if (present.isEmpty())
+        return {};
+
+    QList<Candidate> candidates;
+    Budget budget;
+    for (const auto& c : compiled_) {
+        const SecretRule& rule = c->rule;
+        if (rule.requiresPasswordContext && !includePasswordContext)
+            continue;
+        if (!rule.keywords.isEmpty() && std::none_of(rule.keywords.begin(), rule.keywords.end(),
+                                                     [&](const QString& k) { return present.contains(k.toUtf8()); }))
+            continue;
+        const QList<TextRange> ranges =
+            rule.block ? blockRanges(*c, text, h.utf16Length, budget) : secretRanges(*c, text, h.utf16Length, budget);
+        for (const TextRange& r : ranges) {
+            if (r.lower < 0 || r.upper > text.size() || r.isEmpty())
+                continue;
+            if (!rule.block && !accepts(rule, QStringView(text).mid(r.lower, r.length())))
+                continue;
+            candidates.append(Candidate{rule.id, r, c->order});
+        }
+    }
+
+    QList<SecretMatch> matches;
+    for (const Candidate& c : resolveOverlaps(std::move(candidates)))
+        matches.append(SecretMatch{c.kind, c.range});
+    return matches;
+}
+
+QList<TextRange> SecretScanner::secretRanges(const Compiled& c, const QString& text, qsizetype headLength,
+                                             Budget& budget) const {
+    QList<TextRange> ranges;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = unicode::alias(text);
+    std::unique_ptr<icu::RegexMatcher> m(c.regex->matcher(input, status));
+    if (U_FAILURE(status))
+        return ranges;
+    // Non-transparent bounds: lookarounds stop at the end of the head, as if the text ended there. Set after the
+    // limits, since setting the stack limit resets the matcher, region included.
+    if (!budget.arm(*m, status) || (m->region(0, int32_t(headLength), status), U_FAILURE(status))) {
+        abandoned_.fetch_add(1);
+        return ranges;
+    }
+
+    QList<int> groups{c.rule.secretGroup};
+    groups += c.rule.alternateSecretGroups;
+    const int32_t groupCount = m->groupCount();
+    while (m->find(status) && U_SUCCESS(status)) {
+        for (int g : groups) {
+            if (g < 0 || g > groupCount)
+                continue;
+            const int32_t s = m->start(g, status);
+            if (U_FAILURE(status) || s < 0)
+                continue;
+            ranges.append(TextRange{s, m->end(g, status)});
+            break;
+        }
+    }
+    budget.settle();
+    if (U_FAILURE(status))
+        abandoned_.fetch_add(1);
+    return ranges;
+}
+
+QList<TextRange> SecretScanner::markerRanges(const icu::RegexPattern& pattern, const QString& text,
+                                             qsizetype headLength, Budget& budget) const {
+    QList<TextRange> found;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = unicode::alias(text);
+    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(input, status));
+    if (U_FAILURE(status))
+        return found;
+    if (!budget.arm(*m, status) || (m->region(0, int32_t(headLength), status), U_FAILURE(status))) {
+        abandoned_.fetch_add(1);
+        return found;
+    }
+    while (m->find(status) && U_SUCCESS(status)) {
+        const int32_t s = m->start(1, status);
+        const int32_t e = m->end(1, status);
+        if (U_SUCCESS(status) && s >= 0)
+            found.append(TextRange{s, e});
+    }
+    budget.settle();
+    if (U_FAILURE(status))
+        abandoned_.fetch_add(1);
+    return found;
+}
+
+QList<TextRange> SecretScanner::blockRanges(const Compiled& c, const QString& text, qsizetype headLength,
+                                            Budget& budget) const {
+    const QList<TextRange> openings = markerRanges(*c.regex, text, headLength, budget);
+    if (openings.isEmpty())
+        return {};
+    const QList<TextRange> closings = markerRanges(*c.closing, text, headLength, budget);
+    if (closings.isEmpty())
+        return {};
+
+    // Body lengths count Unicode scalars: one pass over the UTF-16 units up to the furthest offset needed.
+    QList<qsizetype> offsets;
+    for (const TextRange& o : openings)
+        offsets.append(o.upper);
+    for (const TextRange& cl : closings)
+        offsets.append(cl.lower);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    QHash<qsizetype, qsizetype> scalarsBefore;
+    {
+        qsizetype unit = 0, count = 0;
+        for (qsizetype offset : offsets) {
+            const qsizetype stop = std::min(offset, text.size());
+            for (; unit < stop; ++unit)
+                if (!text[unit].isLowSurrogate())
+                    ++count;
+            scalarsBefore.insert(offset, count);
+        }
+    }
+
+    const SecretRule::Block& limits = *c.rule.block;
+    QList<TextRange> blocks;
+    qsizetype cursor = 0;
+    qsizetype next = 0;
+    for (const TextRange& opening : openings) {
+        if (opening.lower < next)
+            continue;
+        const qsizetype b = scalarsBefore.value(opening.upper);
+        while (cursor < closings.size() && scalarsBefore.value(closings[cursor].lower) - b < limits.minBody)
+            ++cursor;
+        if (cursor == closings.size())
+            break;
+        if (scalarsBefore.value(closings[cursor].lower) - b <= limits.maxBody) {
+            blocks.append(TextRange{opening.lower, closings[cursor].upper});
+            next = closings[cursor].upper;
+        }
+    }
+    return blocks;
+}
+
+bool SecretScanner::accepts(const SecretRule& rule, QStringView value) const {
+    if (rule.minEntropy && ShannonEntropy::bitsPerCharacter(value) < *rule.minEntropy)
+        return false;
+    const QString v = value.toString();
+    const QString lower = v.toLower();
+    if (!rule.keyedValue) {
+        if (!rule.minEntropy)
+            return true;
+        if (allHexDigits(value) || matchesWhole(*uuid_, lower) || SecretValueFilters::isPlaceholder(value))
+            return false;
+        return true;
+    }
+    if (SecretValueFilters::isPlaceholder(value))
+        return false;
+    if (matchesWhole(*dottedPath_, v))
+        return false;
+    if (SecretValueFilters::isCommonWord(value))
+        return false;
+    if (matchesWhole(*uuid_, lower))
+        return false;
+    if (rule.rejectsWordLikeValues && SecretValueFilters::isWordLike(value))
+        return false;
+    return true;
+}
+
+QList<SecretScanner::Candidate> SecretScanner::resolveOverlaps(QList<Candidate> candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.range.lower != b.range.lower)
+            return a.range.lower < b.range.lower;
+        if (a.range.upper != b.range.upper)
+            return a.range.upper > b.range.upper;
+        return a.order < b.order;
+    });
+    QList<Candidate> kept;
+    for (Candidate& c : candidates)
+        if (kept.isEmpty() || c.range.lower >= kept.last().range.upper)
+            kept.append(std::move(c));
+    return kept;
+}
+
+} // namespace vimo

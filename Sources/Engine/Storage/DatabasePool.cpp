@@ -1,0 +1,63 @@
+#include "Engine/Storage/DatabasePool.h"
+
+#include "Engine/Storage/DatabaseError.h"
+
+namespace vimo {
+
+DatabasePool::DatabasePool(const QString& path, Configuration configuration)
+    : path_(path), configuration_(std::move(configuration)) {
+    writer_ = openConnection(false);
+    // The first read of the file happens here, so a damaged file is reported from this statement.
+    auto mode = writer_->prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw DatabaseError(1, QStringLiteral("could not switch the database to write-ahead logging"));
+}
+
+DatabasePool::~DatabasePool() = default;
+
+std::unique_ptr<SqlConnection> DatabasePool::openConnection(bool reader) {
+    auto connection = SqlConnection::open(path_);
+    if (configuration_.prepareConnection)
+        configuration_.prepareConnection(*connection);
+    if (reader)
+        connection->execute(QStringLiteral("PRAGMA query_only = ON"));
+    return connection;
+}
+
+void DatabasePool::rollback(SqlConnection& db) noexcept {
+    try {
+        if (db.inTransaction())
+            db.execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // A failed rollback leaves SQLite to roll back on its own at the next statement.
+    }
+}
+
+DatabasePool::Lease::Lease(DatabasePool& p) : pool(p) {
+    std::unique_lock lock(pool.readersMutex_);
+    const int limit = std::max(1, pool.configuration_.maxReaders);
+    pool.readerReturned_.wait(lock, [&] { return !pool.idleReaders_.empty() || pool.openReaders_ < limit; });
+    if (!pool.idleReaders_.empty()) {
+        connection = std::move(pool.idleReaders_.back());
+        pool.idleReaders_.pop_back();
+        return;
+    }
+    ++pool.openReaders_;
+    lock.unlock();
+    try {
+        connection = pool.openConnection(true);
+    } catch (...) {
+        std::lock_guard relock(pool.readersMutex_);
+        --pool.openReaders_;
+        pool.readerReturned_.notify_one();
+        throw;
+    }
+}
+
+DatabasePool::Lease::~Lease() {
+    std::lock_guard lock(pool.readersMutex_);
+    pool.idleReaders_.push_back(std::move(connection));
+    pool.readerReturned_.notify_one();
+}
+
+} // namespace vimo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Engine/Storage/SqlConnection.h"
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vimo {
+
+// One writer connection and a few reader connections on one file in write-ahead-log mode. Writes queue behind each
+// other on the writer; reads take any idle reader and run beside the writer, each in its own snapshot.
+class DatabasePool {
+public:
+    struct Configuration {
+        // Runs once on every connection the pool opens, before it is used.
+        std::function<void(SqlConnection&)> prepareConnection;
+        int maxReaders = 4;
+    };
+
+    // Opens the writer and switches the file to write-ahead logging; throws DatabaseError.
+    DatabasePool(const QString& path, Configuration configuration);
+    ~DatabasePool();
+    DatabasePool(const DatabasePool&) = delete;
+    DatabasePool& operator=(const DatabasePool&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // `body` runs inside BEGIN DEFERRED ... COMMIT on a reader.
+    template <typename F> auto read(F&& body) {
+        Lease lease(*this);
+        return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<F>(body));
+    }
+
+    // `body` runs inside BEGIN IMMEDIATE ... COMMIT on the writer; an exception rolls back and is rethrown.
+    template <typename F> auto write(F&& body) {
+        std::lock_guard lock(writerMutex_);
+        return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<F>(body));
+    }
+
+    // `body` runs on the writer outside any transaction (checkpoints, merges that commit by themselves).
+    template <typename F> auto writeWithoutTransaction(F&& body) {
+        std::lock_guard lock(writerMutex_);
+        return body(*writer_);
+    }
+
+private:
+    struct Lease {
+        explicit Lease(DatabasePool& pool);
+        ~Lease();
+        DatabasePool& pool;
+        std::unique_ptr<SqlConnection> connection;
+    };
+
+    template <typename F> static auto inTransaction(SqlConnection& db, const char* begin, F&& body) {
+        db.execute(QString::fromLatin1(begin));
+        try {
+            if constexpr (std::is_void_v<decltype(body(db))>) {
+                body(db);
+                db.execute(QStringLiteral("COMMIT"));
+            } else {
+                auto result = body(db);
+                db.execute(QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            rollback(db);
+            throw;
+        }
+    }
+    static void rollback(SqlConnection& db) noexcept;
+    std::unique_ptr<SqlConnection> openConnection(bool reader);
+
+    QString path_;
+    Configuration configuration_;
+    std::mutex writerMutex_;
+    std::unique_ptr<SqlConnection> writer_;
+
+    std::mutex readersMutex_;
+    std::condition_variable readerReturned_;
+    std::vector<std::unique_ptr<SqlConnection>> idleReaders_;
+    int openReaders_ = 0;
+};
+
+} // namespace vimo

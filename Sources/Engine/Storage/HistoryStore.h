@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Engine/Storage/BlobStore.h"
+#include "Engine/Storage/DatabasePool.h"
+#include "Protocols/DateProviding.h"
+#include "Protocols/HistoryStoring.h"
+#include "Protocols/Vaulting.h"
+
+#include <QSet>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vimo {
+
+class SqlStatement;
+
+// The SQLite history: items, their flavours (inline, or in content-named blob files), sealed payloads of sensitive
+// items, search and maintenance. No lock of its own: every operation is one transaction of the pool.
+class HistoryStore final : public HistoryStoring {
+    Q_OBJECT
+public:
+    // Opens (or recovers) the database in `directory`, which it creates 0700; throws HistoryError.
+    HistoryStore(const QString& directory, Vaulting& vault, const DateProviding& dateProvider,
+                 QObject* parent = nullptr);
+    ~HistoryStore() override;
+
+    bool recoveredFromCorruption() const { return corruptBackupURL_.has_value(); }
+    const std::optional<QString>& corruptBackupURL() const { return corruptBackupURL_; }
+    const QString& directory() const { return directory_; }
+
+    UpsertOutcome upsert(const NewClip& clip, Date now, double echoWindowSeconds) override;
+    QList<ClipItem> items(const SearchQuery& query, int limit) override;
+    QList<ClipRepresentation> representations(qint64 itemID) override;
+    void setPinned(bool pinned, qint64 itemID) override;
+    void deleteItems(const QList<qint64>& ids) override;
+    int clearUnpinned() override;
+    void markSensitive(qint64 itemID, const QList<QString>& kinds, std::optional<Date> expiresAt) override;
+    void markNotSecret(qint64 itemID) override;
+    bool isAllowlisted(const QString& contentHash) override;
+    int allowlistCount() override;
+    int resetAllowlist() override;
+    int purgeExpired(Date now) override;
+    std::optional<Date> nextExpiry() override;
+    int enforceRetention(qint64 maxItems, std::optional<double> maxAgeSeconds, qint64 maxBytes, Date now) override;
+    HistoryStats stats() override;
+    QList<ClipItem> imagesNeedingOCR(int limit) override;
+    void setOCRText(const QString& text, qint64 itemID) override;
+
+    // The list query exactly as written (one statement, SQLite's own plan). items(matching:) answers the same
+    // rows faster; this one stays as the yardstick for tests and measurements.
+    QList<ClipItem> referenceItems(const SearchQuery& query, int limit);
+    // Above this many full-text matches the list walks items in order instead of sorting the matches.
+    void setDirectMatchLimit(int matches) { directMatchLimit_.store(matches); }
+
+    // Removed or changed text stays in the full-text index's segments (this SQLite has no FTS5 secure-delete) until
+    // they are merged. These run that merge in small steps, each its own short write transaction.
+    struct TextPurgeStatus {
+        bool pending = false; // more steps are needed
+        int steps = 0;        // merge steps run by this call
+    };
+    bool hasDeletedTextToPurge() const { return purge_.pending.load(); }
+    // Runs merge steps of about `pagesPerStep` index pages until done or `budgetSeconds` of `clock` time are used;
+    // at the end folds and truncates the write-ahead log. Throws HistoryError.
+    TextPurgeStatus purgeDeletedText(Clock& clock, double budgetSeconds, int pagesPerStep = kPurgePagesPerStep);
+    static constexpr int kPurgePagesPerStep = 24;
+
+    static std::optional<QString> titleLine(const QString& text);
+    static QString encodeKinds(const QList<QString>& kinds);
+    static QList<QString> decodeKinds(const std::optional<QString>& json);
+    static QString maskedTitle(const QString& title);
+    static ClipItem itemFromRow(const SqlStatement& row);
+    static const char* itemColumns();
+
+private:
+    struct Garbage {
+        QStringList paths;
+        void add(const QString& p) {
+            if (!paths.contains(p))
+                paths.append(p);
+        }
+    };
+
+    std::optional<ClipItem> fetchItem(SqlConnection& db, qint64 id);
+    ClipItem requireItem(SqlConnection& db, qint64 id);
+    int sweepOrphanedBlobs();
+    void storeRepresentations(const QList<ClipRepresentation>& reps, qint64 itemID, bool encrypted, SqlConnection& db);
+    QList<ClipRepresentation> loadRepresentations(SqlConnection& db, qint64 itemID);
+    QStringList blobPaths(SqlConnection& db, const QList<qint64>& itemIDs);
+    void collectUnreferenced(const QStringList& candidates, SqlConnection& db, Garbage& garbage);
+    void finishWrite(const Garbage& garbage, bool foldWAL) noexcept;
+    int deleteItemsIn(SqlConnection& db, const QList<qint64>& ids, Garbage& garbage);
+    int deleteAndFinish(const std::function<QList<qint64>(SqlConnection&)>& chooseIDs);
+    void upgradeToSensitive(SqlConnection& db, const ClipItem& item, const QString& title, const QList<QString>& kinds,
+                            std::optional<Date> expiresAt, Garbage& garbage);
+
+    // Deleted-text bookkeeping: a marker file keeps "pending" across restarts.
+    void noteTextRemoved();
+    void setPurgeMarker(bool present);
+
+    QString directory_;
+    std::optional<QString> corruptBackupURL_;
+    std::shared_ptr<DatabasePool> pool_;
+    std::unique_ptr<BlobStore> blobs_;
+    Vaulting& vault_;
+    const DateProviding& dateProvider_;
+    std::atomic<int> directMatchLimit_;
+
+    // Every application name in the history, and possibly some that are gone; filled on first use.
+    QStringList knownAppNames(SqlConnection& db);
+    void noteAppName(const std::optional<QString>& name);
+    std::mutex appNamesMutex_;
+    std::optional<QStringList> appNames_;
+    QStringList appNamesBeforeLoad_; // written while the list was being read for the first time
+
+    struct PurgeState {
+        std::atomic<bool> pending{false};
+        std::atomic<quint64> generation{0}; // bumped whenever indexed text is removed
+        std::mutex mutex;                   // one purge at a time
+        bool mergeRunning = false;
+        quint64 mergeGeneration = 0; // generation when the running merge began
+        bool needsCheckpoint = false;
+    } purge_;
+};
+
+} // namespace vimo

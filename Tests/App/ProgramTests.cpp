@@ -1,0 +1,211 @@
+// The real program under the test's own X server, each run with an empty home of its own.
+#include "ProgramRunner.h"
+#include "Support/TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace vimo::test;
+
+namespace {
+
+const QString kRunning = QStringLiteral("Vimo is running");
+const QString kStopped = QStringLiteral("Vimo stopped");
+
+// The texts and search texts of every stored clip, read the way any other program would: read-only.
+QStringList storedTexts(const QString& databasePath) {
+    QStringList texts;
+    sqlite3* db = nullptr;
+    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT title, coalesce(search_text, '') FROM item", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return texts;
+}
+
+// Finds the launch alert by its title and presses its OK button with the keyboard. False when it never showed.
+bool dismissAlert(const QString& title) {
+    const QString found = runTool("timeout", {"30", "xdotool", "search", "--sync", "--name", title}).trimmed();
+    if (found.isEmpty())
+        return false;
+    const QString window = found.split('\n').first();
+    runTool("xdotool", {"windowactivate", "--sync", window, "key", "Return"});
+    return true;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ProgramHome home{dir.path()};
+};
+
+} // namespace
+
+TEST_F(ProgramTest, StartsInstallsTheTapAndQuitsCleanlyOnSigterm) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    // Xvfb offers XTEST and XInput 2.2, so the trust check passes at launch and the Ctrl+V tap goes in.
+    EXPECT_TRUE(run.output().contains("Ctrl+V event tap installed")) << run.output().toStdString();
+    EXPECT_FALSE(run.output().contains("Launch alert")) << run.output().toStdString();
+    EXPECT_TRUE(QFile::exists(home.dataDirectory() + "/vimo.sqlite"));
+
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
+}
+
+TEST_F(ProgramTest, SigintRunsTheSameQuitSequence) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    ::kill(pid_t(run.process().processId()), SIGINT);
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
+}
+
+TEST_F(ProgramTest, SecondInstanceForTheSameUserExitsAtOnce) {
+    ProgramRun first(home);
+    ASSERT_TRUE(first.waitForOutput(kRunning)) << first.output().toStdString();
+
+    ProgramRun second(home);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.process().exitCode(), 3);
+    EXPECT_TRUE(second.output().contains("Vimo is already running for this user")) << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(kRunning));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    // The lock goes with the first instance: the next start is a normal one.
+    first.terminate();
+    ASSERT_TRUE(first.waitForExit());
+    ProgramRun third(home);
+    EXPECT_TRUE(third.waitForOutput(kRunning)) << third.output().toStdString();
+    third.terminate();
+    EXPECT_TRUE(third.waitForExit());
+}
+
+TEST_F(ProgramTest, DamagedHistoryIsReportedOnceAndKeptAside) {
+    QDir().mkpath(home.dataDirectory());
+    {
+        QFile damaged(home.dataDirectory() + "/vimo.sqlite");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+    }
+    {
+        ProgramRun run(home);
+        ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
+        // Closing the alert, the one window there is, leaves the program running.
+        ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+        EXPECT_EQ(run.process().state(), QProcess::Running);
+        EXPECT_EQ(run.output().count("Launch alert"), 1);
+        const QStringList kept = QDir(home.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files);
+        EXPECT_EQ(kept.size(), 1);
+        run.terminate();
+        ASSERT_TRUE(run.waitForExit());
+    }
+    ProgramRun again(home);
+    ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
+    EXPECT_FALSE(again.output().contains("Launch alert")) << again.output().toStdString();
+    again.terminate();
+    EXPECT_TRUE(again.waitForExit());
+}
+
+TEST_F(ProgramTest, SigtermWhileTheLaunchAlertIsUpStillQuits) {
+    QDir().mkpath(home.dataDirectory());
+    {
+        QFile damaged(home.dataDirectory() + "/vimo.sqlite");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x33'));
+    }
+    ProgramRun run(home);
+    const QString found =
+        runTool("timeout", {"30", "xdotool", "search", "--sync", "--name", "History Was Reset"}).trimmed();
+    ASSERT_FALSE(found.isEmpty()) << run.output().toStdString();
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
+}
+
+TEST_F(ProgramTest, UnopenableHistoryRunsOnAThrowAwayStoreThatTheNextLaunchRemoves) {
+    // A plain file where the data folder belongs: the history cannot be opened there.
+    QDir().mkpath(home.root + "/data");
+    {
+        QFile blocker(home.dataDirectory());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+    }
+    const QString runtime = home.root + "/runtime";
+    QStringList firstFallback;
+    {
+        ProgramRun run(home);
+        ASSERT_TRUE(dismissAlert("History Unavailable")) << run.output().toStdString();
+        ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+        EXPECT_TRUE(run.output().contains("History store failed to open")) << run.output().toStdString();
+        firstFallback = QDir(runtime).entryList({"vimo-fallback-*"}, QDir::Dirs);
+        ASSERT_EQ(firstFallback.size(), 1);
+        EXPECT_TRUE(QFile::exists(runtime + "/" + firstFallback.first() + "/vimo.sqlite"));
+        run.terminate();
+        ASSERT_TRUE(run.waitForExit());
+        EXPECT_EQ(run.process().exitCode(), 0);
+    }
+    ProgramRun again(home);
+    ASSERT_TRUE(dismissAlert("History Unavailable")) << again.output().toStdString();
+    ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
+    const QStringList now = QDir(runtime).entryList({"vimo-fallback-*"}, QDir::Dirs);
+    EXPECT_EQ(now.size(), 1);
+    EXPECT_FALSE(now.contains(firstFallback.first()));
+    again.terminate();
+    EXPECT_TRUE(again.waitForExit());
+}
+
+TEST_F(ProgramTest, CopiesInAnotherProgramReachTheHistory) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    if (run.output().contains("no capture coordinator"))
+        GTEST_SKIP() << "this build has no capture coordinator yet";
+
+    const QStringList clips{"first clip from xclip", "second clip, copied later"};
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    for (const QString& clip : clips) {
+        // xclip stays the owner in the foreground until it is stopped.
+        QProcess owner;
+        owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+        ASSERT_TRUE(owner.waitForStarted());
+        owner.write(clip.toUtf8());
+        owner.waitForBytesWritten(5000);
+        owner.closeWriteChannel();
+        QElapsedTimer waited;
+        waited.start();
+        while (!storedTexts(database).contains(clip) && waited.elapsed() < 30000)
+            QThread::msleep(100); // polling for the clip, not waiting out a delay
+        EXPECT_TRUE(storedTexts(database).contains(clip)) << clip.toStdString() << "\n" << run.output().toStdString();
+        owner.kill();
+        owner.waitForFinished(5000);
+    }
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitCode(), 0);
+    // Both clips outlive the program.
+    const QStringList stored = storedTexts(database);
+    for (const QString& clip : clips)
+        EXPECT_TRUE(stored.contains(clip)) << clip.toStdString();
+}

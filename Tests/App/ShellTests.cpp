@@ -1,0 +1,201 @@
+// The composition root and the delegate in this process, on the test's own X server.
+#include "AppDelegate.h"
+#include "BelorUpdater/StubUpdaterService.h"
+#include "CompositionRoot.h"
+#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/PasteInterceptor.h"
+#include "Protocols/AccessibilityChecking.h"
+#include "Store/SettingsStore.h"
+#include "Support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vimo;
+
+namespace {
+
+class SwitchableAccessibility final : public AccessibilityChecking {
+public:
+    explicit SwitchableAccessibility(std::shared_ptr<std::atomic<bool>> trusted) : trusted_(std::move(trusted)) {}
+    bool isTrusted() const override { return trusted_->load(); }
+    void requestAccess() override {}
+
+private:
+    std::shared_ptr<std::atomic<bool>> trusted_;
+};
+
+// A stub that counts start() and exposes its stream, standing in for the framework-backed service.
+class CountingUpdater final : public UpdaterService {
+public:
+    explicit CountingUpdater(int* starts) : starts_(starts) {}
+    UpdaterState state() const override { return stub.state(); }
+    bool automaticallyChecks() const override { return stub.automaticallyChecks(); }
+    void setAutomaticallyChecks(bool v) override { stub.setAutomaticallyChecks(v); }
+    bool includePrereleases() const override { return false; }
+    void setIncludePrereleases(bool) override {}
+    std::optional<QDateTime> lastCheckedAt() const override { return stub.lastCheckedAt(); }
+    void start() override { ++*starts_; }
+    void checkForUpdates() override { stub.checkForUpdates(); }
+    void checkForUpdatesInBackground() override { stub.checkForUpdatesInBackground(); }
+    std::shared_ptr<UpdaterEventStream> events() const override { return stub.events(); }
+    StubUpdaterService stub;
+
+private:
+    int* starts_;
+};
+
+void drain() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(LaunchAlertTest, OneAlertAtMostWithTheProgramsTexts) {
+    using Alert = AppDelegate::LaunchAlert;
+    const QString unavailable =
+        QStringLiteral("Vimo couldn\u2019t open its history, so clips from this session won\u2019t be kept.");
+    struct Case {
+        const char* name;
+        std::optional<QString> error;
+        bool recovered;
+        std::optional<Alert> expected;
+    } cases[] = {
+        {"normal launch", std::nullopt, false, std::nullopt},
+        {"fallback store", unavailable, false, Alert{"History Unavailable", unavailable}},
+        {"fallback wins over reset", unavailable, true, Alert{"History Unavailable", unavailable}},
+        {"reset", std::nullopt, true,
+         Alert{"History Was Reset", QStringLiteral("Vimo\u2019s history file was damaged and has been replaced. The "
+                                                   "damaged file was kept next to the new one.")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::launchAlert(c.error, c.recovered), c.expected) << c.name;
+}
+
+TEST(CompositionRootTest, UnsignedBuildUsesTheStubAndNeverStartsIt) {
+    for (const QString& team : {QString(), QString("")}) {
+        bool factoryCalled = false;
+        CompositionRoot::Options options;
+        options.signing = CodeSigningInfo{team};
+        options.makeTeamUpdater = [&]() -> std::unique_ptr<UpdaterService> {
+            factoryCalled = true;
+            return nullptr;
+        };
+        CompositionRoot root(options);
+        EXPECT_FALSE(root.isTeamSigned());
+        EXPECT_FALSE(factoryCalled);
+        EXPECT_NE(dynamic_cast<StubUpdaterService*>(&root.updater()), nullptr);
+        EXPECT_FALSE(root.startupError().has_value());
+        EXPECT_FALSE(root.recoveredFromCorruption());
+    }
+}
+
+TEST(CompositionRootTest, TeamSignedBuildStartsItsUpdaterOnceAndReadsItsEvents) {
+    int starts = 0;
+    CountingUpdater* made = nullptr;
+    CompositionRoot::Options options;
+    options.signing = CodeSigningInfo{QStringLiteral("TEAM123")};
+    options.makeTeamUpdater = [&]() -> std::unique_ptr<UpdaterService> {
+        auto u = std::make_unique<CountingUpdater>(&starts);
+        made = u.get();
+        return u;
+    };
+    CompositionRoot root(options);
+    EXPECT_TRUE(root.isTeamSigned());
+    ASSERT_EQ(&root.updater(), made);
+    EXPECT_EQ(starts, 1);
+    made->stub.simulate(UpdaterEvent::checkStarted());
+    made->stub.simulate(UpdaterEvent::checkFinishedNoUpdate());
+    drain();
+    EXPECT_EQ(made->events()->bufferedCount(), 0); // the root's logging task took them
+}
+
+TEST(CompositionRootTest, TapComesWithinOnePermissionCheckOfTheGrantAndStays) {
+    test::ManualClock clock;
+    auto trusted = std::make_shared<std::atomic<bool>>(false);
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    CompositionRoot root(options);
+    EXPECT_FALSE(root.isEventTapInstalled());
+
+    clock.advance(CompositionRoot::kPermissionInterval);
+    EXPECT_FALSE(root.isEventTapInstalled());
+
+    trusted->store(true);
+    clock.advance(CompositionRoot::kPermissionInterval - 0.5);
+    EXPECT_FALSE(root.isEventTapInstalled());
+    clock.advance(0.5);
+    EXPECT_TRUE(root.isEventTapInstalled());
+
+    // Revoking later does not take the tap away.
+    trusted->store(false);
+    clock.advance(CompositionRoot::kPermissionInterval);
+    EXPECT_TRUE(root.isEventTapInstalled());
+
+    // The quit sequence stops and drops it, and no check after that brings it back.
+    root.shutDown();
+    EXPECT_FALSE(root.isEventTapInstalled());
+    EXPECT_FALSE(root.interceptor().hasTap());
+    trusted->store(true);
+    clock.advance(CompositionRoot::kPermissionInterval);
+    root.refreshPermissions();
+    EXPECT_FALSE(root.isEventTapInstalled());
+    root.shutDown(); // a second quit changes nothing
+}
+
+TEST(CompositionRootTest, RefreshBeforeThePanelInstallsATapThatBecamePossible) {
+    test::ManualClock clock;
+    auto trusted = std::make_shared<std::atomic<bool>>(false);
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    AppDelegate delegate(AppDelegate::Options{options, {}});
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.root(), nullptr);
+    EXPECT_FALSE(delegate.root()->isEventTapInstalled());
+    trusted->store(true);
+    delegate.togglePanel();
+    EXPECT_TRUE(delegate.root()->isEventTapInstalled());
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(delegate.hasTerminated());
+    EXPECT_FALSE(delegate.root()->isEventTapInstalled());
+}
+
+TEST(CompositionRootTest, HistoryLivesInTheDataFolderUnderTheIdentifier) {
+    CompositionRoot root;
+    EXPECT_EQ(root.dataDirectory(), qEnvironmentVariable("XDG_DATA_HOME") + "/app.vimo.Vimo");
+    EXPECT_TRUE(QFile::exists(root.dataDirectory() + "/vimo.sqlite"));
+    EXPECT_EQ(vimoUpdaterConfiguration().appcastURL.scheme(), "https");
+    EXPECT_TRUE(vimoUpdaterConfiguration().appcastURL.path().endsWith("/vimo.xml"));
+    EXPECT_EQ(vimoUpdaterConfiguration().publicEdDSAKey.size(), 44);
+    EXPECT_EQ(QByteArray::fromBase64(vimoUpdaterConfiguration().publicEdDSAKey.toLatin1()).size(), 32);
+    EXPECT_EQ(vimoUpdaterConfiguration().userAgent, "Vimo (BelorUpdater 1.0)");
+    EXPECT_EQ(vimoUpdaterConfiguration().checkInterval, 3600);
+}
+
+TEST(CompositionRootTest, EverySettingsChangeAfterLaunchReachesCapture) {
+    test::ManualClock clock;
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    CompositionRoot root(options);
+    ASSERT_NE(root.capture(), nullptr);
+    ClipboardPreparationCache::Entry entry;
+    entry.changeCount = 424242; // not the clipboard's count, so nothing is prepared again afterwards
+    root.preparationCache().store(entry);
+
+    // Nothing capture-related changes, and still the coordinator hears of it (and drops what it prepared).
+    root.settings().update([](VimoSettings& s) { s.showInDock = !s.showInDock; });
+    drain();
+    EXPECT_FALSE(root.preparationCache().entry(424242).has_value());
+
+    // Writing the same record again is no change at all.
+    root.preparationCache().store(entry);
+    root.settings().update([](VimoSettings&) {});
+    drain();
+    EXPECT_TRUE(root.preparationCache().entry(424242).has_value());
+}

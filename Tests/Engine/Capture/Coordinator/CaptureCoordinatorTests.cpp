@@ -1,0 +1,278 @@
+#include "Engine/Capture/CaptureCoordinator.h"
+#include "Fakes/MemoryPasteboard.h"
+#include "Fakes/PasteFakes.h"
+#include "Models/PasteboardType.h"
+#include "Support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+// Stores clips by content hash and hands their flavours back.
+class ClipStore final : public NullHistoryStore {
+public:
+    QHash<QString, qint64> ids;
+    QHash<qint64, QList<ClipRepresentation>> reps;
+    int upserts = 0;
+    UpsertOutcome upsert(const NewClip& clip, Date now, double) override {
+        ++upserts;
+        ClipItem item;
+        item.contentHash = clip.contentHash;
+        item.kind = clip.kind;
+        item.isSensitive = clip.isSensitive;
+        item.secretKinds = clip.secretKinds;
+        item.sourceBundleID = clip.sourceBundleID;
+        item.lastCopiedAt = now;
+        const bool known = ids.contains(clip.contentHash);
+        item.id = known ? ids.value(clip.contentHash) : ids.size() + 1;
+        ids.insert(clip.contentHash, item.id);
+        reps.insert(item.id, clip.representations);
+        return known ? UpsertOutcome::bumped(item) : UpsertOutcome::inserted(item);
+    }
+    QList<ClipRepresentation> representations(qint64 id) override { return reps.value(id); }
+};
+
+class NoSecrets final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString&, bool) const override { return {}; }
+};
+class Unchanged final : public Redacting {
+public:
+    QString redact(const QString& t, const QList<SecretMatch>&) const override { return t; }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
+};
+
+// Cleans by upper-casing, so a cleaned entry is easy to see.
+class UpperCasingPreparer final : public PastePreparing {
+public:
+    std::function<void()> onPrepare;
+    PreparedPaste prepare(const ClipItem&, const QList<ClipRepresentation>& reps, PasteMode,
+                          const PasteContext& ctx) const override {
+        if (onPrepare)
+            onPrepare();
+        QList<ClipRepresentation> out = reps;
+        for (auto& r : out)
+            if (r.uti == PasteboardType::plainText())
+                r.data = r.data.toUpper();
+        return PreparedPaste{out, false, 0, out != reps && ctx.settings.removeChatTimestamps};
+    }
+    PreparedPaste prepareMerged(const QList<ItemWithRepresentations>&, MultiPasteMode,
+                                const PasteContext&) const override {
+        return {};
+    }
+};
+
+class Privacy final : public PasteboardPrivacyChecking {
+public:
+    PasteboardAccessState state = PasteboardAccessState::allowed;
+    PasteboardAccessState access() const override { return state; }
+};
+
+class Idle final : public IdleTimeProviding {
+public:
+    double seconds = 0;
+    double secondsSinceLastInput() const override { return seconds; }
+};
+
+class NoRecognition final : public TextRecognizing {
+public:
+    std::optional<QString> recognizeText(const QByteArray&, const std::function<bool()>&) override {
+        return std::nullopt;
+    }
+};
+
+class SystemDates final : public DateProviding {
+public:
+    Date now() const override { return Date{1'700'000'000}; }
+};
+
+struct CoordinatorFixture : ::testing::Test {
+    MemoryPasteboard pasteboard;
+    ClipStore history;
+    ClipboardPreparationCache cache;
+    UpperCasingPreparer preparer;
+    Frontmost frontmost;
+    Trust trust;
+    Poster poster;
+    Authenticator auth;
+    StaticSettings settings;
+    ManualClock clock;
+    Privacy privacy;
+    Idle idle;
+    NoSecrets scanner;
+    Unchanged redactor;
+    SystemDates dates;
+    NoRecognition recognizer;
+    RepresentationStore pasteHistory; // the paste service reads what the stack serves from here
+    PasteService service{pasteHistory, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
+    CapturePipeline pipeline{pasteboard, frontmost, settings, history, scanner, redactor, dates};
+    OCRIndexer ocr{history, recognizer, idle, settings, clock, [](std::function<void()>) {}};
+    CaptureCoordinator coordinator{pasteboard,
+                                   pipeline,
+                                   history,
+                                   cache,
+                                   preparer,
+                                   service,
+                                   settings,
+                                   frontmost,
+                                   privacy,
+                                   idle,
+                                   &ocr,
+                                   clock,
+                                   [](std::function<void()> f) { f(); }};
+
+    // Lets the capture worker and the queued continuations finish; waits for a condition, not for a time.
+    void pumpUntil(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // One poll after a copy: the watcher sees the new count and the whole handling runs.
+    void poll() {
+        const int before = handled;
+        clock.advance(0.25);
+        pumpUntil([&] { return clock.pendingCount() > 0; }); // the next poll is scheduled once handling is done
+        (void)before;
+    }
+    int handled = 0;
+    void SetUp() override { coordinator.watcher().start(); }
+};
+
+} // namespace
+
+TEST(AdaptivePollSchedulerTest, IntervalFollowsModeAndIdleTime) {
+    struct Case {
+        PollingMode mode;
+        double idle;
+        double interval;
+    };
+    const QList<Case> cases{{PollingMode::adaptive, 0, 0.25},  {PollingMode::adaptive, 59.9, 0.25},
+                            {PollingMode::adaptive, 60, 1.0},  {PollingMode::adaptive, 599, 1.0},
+                            {PollingMode::adaptive, 600, 2.0}, {PollingMode::fast, 100000, 0.25},
+                            {PollingMode::relaxed, 0, 1.0},    {PollingMode::relaxed, 100000, 1.0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AdaptivePollScheduler::interval(c.mode, c.idle), c.interval) << int(c.mode) << " " << c.idle;
+}
+
+TEST_F(CoordinatorFixture, ACopyIsStoredAndItsCleanedFlavoursPrepared) {
+    pasteboard.setText("hello");
+    poll();
+    EXPECT_EQ(history.upserts, 1);
+    const auto entry = cache.entry(pasteboard.changeCount());
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->cleanedFlavours);
+    EXPECT_EQ(entry->cleanedFlavours->first().data, QByteArray("HELLO"));
+    EXPECT_EQ(entry->byteSize, 5);
+    EXPECT_EQ(coordinator.status(), CaptureStatus::running);
+}
+
+TEST_F(CoordinatorFixture, UnsafeTypesGetNoCleanedFlavours) {
+    pasteboard.setFromOutside({{"public.utf8-plain-text", QByteArray("hello")}, {"public.png", QByteArray("PNG")}});
+    poll();
+    const auto entry = cache.entry(pasteboard.changeCount());
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->cleanedFlavours);
+}
+
+TEST_F(CoordinatorFixture, NothingIsCapturedWithoutAccessNotEvenLater) {
+    QList<PasteboardAccessState> published;
+    QObject::connect(&coordinator, &CaptureCoordinator::pasteboardAccessChanged,
+                     [&](PasteboardAccessState s) { published << s; });
+    privacy.state = PasteboardAccessState::denied;
+    pasteboard.setText("one");
+    poll();
+    privacy.state = PasteboardAccessState::allowed;
+    clock.advance(1);
+    pumpUntil([] { return true; });
+    EXPECT_EQ(history.upserts, 0);
+    EXPECT_EQ(published, QList<PasteboardAccessState>({PasteboardAccessState::denied}));
+    pasteboard.setText("two");
+    poll();
+    EXPECT_EQ(history.upserts, 1);
+}
+
+TEST_F(CoordinatorFixture, CopiesWhilePausedAreNeverCaptured) {
+    coordinator.setPausedByUser(true);
+    EXPECT_EQ(coordinator.status(), CaptureStatus::pausedUser);
+    for (const char* t : {"a", "b", "c"}) {
+        pasteboard.setText(t);
+        poll();
+    }
+    coordinator.setPausedByUser(false);
+    poll();
+    EXPECT_EQ(history.upserts, 0);
+    pasteboard.setText("d");
+    poll();
+    EXPECT_EQ(history.upserts, 1);
+    EXPECT_EQ(coordinator.status(), CaptureStatus::running);
+}
+
+TEST_F(CoordinatorFixture, ANewCopyEndsTheStackButOurOwnWritesDoNot) {
+    pasteHistory.reps[1] = text("A");
+    pasteHistory.reps[2] = text("B");
+    pasteboard.setText("before");
+    poll();
+    service.pasteMultiple({clip(1), clip(2)}, MultiPasteMode::stack, [](PasteOutcome) {});
+    poll(); // the stack's own write carries our marker
+    EXPECT_TRUE(service.isStackArmed());
+    pasteboard.setText("a new copy");
+    poll();
+    EXPECT_FALSE(service.isStackArmed());
+    EXPECT_EQ(pasteboard.text(), QByteArray("a new copy"));
+}
+
+TEST_F(CoordinatorFixture, ConcealedClipboardGetsTheConcealedMarkerEntry) {
+    frontmost.app = AppRef{"org.example.vault", "Vault"};
+    pasteboard.setFromOutside({{"public.utf8-plain-text", QByteArray("p4ss")}, {PasteboardType::concealed(), {}}});
+    poll();
+    EXPECT_EQ(history.upserts, 0);
+    const auto entry = cache.entry(pasteboard.changeCount());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->redactedFlavours->first().data, QByteArray("[REDACTED:concealed]"));
+    EXPECT_EQ(entry->sourceBundleID, QString("org.example.vault"));
+    EXPECT_EQ(entry->byteSize, 0);
+}
+
+TEST_F(CoordinatorFixture, OneRecognitionScheduleForABurstOfImages) {
+    idle.seconds = 0;
+    for (int i = 0; i < 5; ++i) {
+        pasteboard.setFromOutside({{"public.png", QByteArray("PNG") + QByteArray::number(i)}});
+        poll();
+        EXPECT_TRUE(coordinator.isRecognitionScheduled());
+    }
+    EXPECT_EQ(history.upserts, 5);
+}
+
+TEST_F(CoordinatorFixture, SettingsChangePreparesTheCurrentClipAgain) {
+    pasteboard.setText("hello");
+    poll();
+    ASSERT_TRUE(cache.entry(pasteboard.changeCount())->cleanedFlavours);
+    settings.value.removeChatTimestamps = false; // the test preparer cleans only with this switch on
+    coordinator.settingsDidChange();
+    pumpUntil([&] { return cache.entry(pasteboard.changeCount()).has_value(); });
+    const auto entry = cache.entry(pasteboard.changeCount());
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->cleanedFlavours);
+}
+
+TEST_F(CoordinatorFixture, APreparationBegunUnderOldSettingsNeverLands) {
+    pasteboard.setText("key");
+    // A settings change arrives while the capture's own preparation is under way.
+    preparer.onPrepare = [&] {
+        preparer.onPrepare = nullptr;
+        settings.value.removeChatTimestamps = false;
+        QMetaObject::invokeMethod(&coordinator, [&] { coordinator.settingsDidChange(); });
+    };
+    poll();
+    pumpUntil([&] { return cache.entry(pasteboard.changeCount()).has_value(); });
+    const auto entry = cache.entry(pasteboard.changeCount());
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->cleanedFlavours); // the newer preparation's result, not the stale one
+}

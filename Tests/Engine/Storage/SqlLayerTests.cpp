@@ -1,0 +1,158 @@
+#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/DatabasePool.h"
+#include "Engine/Storage/Migrator.h"
+#include "StorageTestSupport.h"
+
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+std::unique_ptr<DatabasePool> makePool(const QString& path, std::atomic<int>* prepared = nullptr) {
+    DatabasePool::Configuration c;
+    c.prepareConnection = [prepared](SqlConnection& db) {
+        db.execute(QStringLiteral("PRAGMA secure_delete = ON"));
+        if (prepared)
+            ++*prepared;
+    };
+    return std::make_unique<DatabasePool>(path, c);
+}
+
+qint64 pragma(SqlConnection& db, const char* name) {
+    auto st = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+    return st.step() ? st.int64(0) : -1;
+}
+
+} // namespace
+
+TEST(SqlLayer, EveryConnectionHasForeignKeysSecureDeleteAndTheFileIsInWalMode) {
+    TempDir dir;
+    std::atomic<int> prepared{0};
+    auto pool = makePool(dir.file("a.sqlite"), &prepared);
+    pool->write([](SqlConnection& db) {
+        EXPECT_EQ(pragma(db, "foreign_keys"), 1);
+        EXPECT_EQ(pragma(db, "secure_delete"), 1);
+        auto mode = db.prepare(QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.text(0), QStringLiteral("wal"));
+    });
+    pool->read([](SqlConnection& db) {
+        EXPECT_EQ(pragma(db, "foreign_keys"), 1);
+        EXPECT_EQ(pragma(db, "secure_delete"), 1);
+        EXPECT_EQ(pragma(db, "query_only"), 1);
+    });
+    EXPECT_EQ(prepared.load(), 2); // the writer and one reader
+}
+
+TEST(SqlLayer, WriteRollsBackWhenTheBodyThrowsAndReadsSeeOnlyCommittedRows) {
+    TempDir dir;
+    auto pool = makePool(dir.file("a.sqlite"));
+    pool->write([](SqlConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (v INTEGER)")); });
+    EXPECT_THROW(pool->write([](SqlConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    pool->write([](SqlConnection& db) { db.execute(QStringLiteral("INSERT INTO t VALUES (2)")); });
+    const qint64 sum = pool->read([](SqlConnection& db) {
+        auto st = db.prepare(QStringLiteral("SELECT SUM(v) FROM t"));
+        return st.step() ? st.int64(0) : -1;
+    });
+    EXPECT_EQ(sum, 2);
+}
+
+TEST(SqlLayer, AReadTransactionKeepsItsSnapshotWhileTheWriterCommits) {
+    TempDir dir;
+    auto pool = makePool(dir.file("a.sqlite"));
+    pool->write(
+        [](SqlConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1);")); });
+    pool->read([&](SqlConnection& db) {
+        auto count = [&] {
+            auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
+            return st.step() ? st.int64(0) : -1;
+        };
+        EXPECT_EQ(count(), 1);
+        std::thread writer(
+            [&] { pool->write([](SqlConnection& w) { w.execute(QStringLiteral("INSERT INTO t VALUES (2)")); }); });
+        writer.join();
+        EXPECT_EQ(count(), 1);
+    });
+    EXPECT_EQ(pool->read([](SqlConnection& db) {
+        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
+        return st.step() ? st.int64(0) : -1;
+    }),
+              2);
+}
+
+TEST(SqlLayer, StatementsBindAndReadTypedValuesByName) {
+    TempDir dir;
+    auto pool = makePool(dir.file("a.sqlite"));
+    pool->write([](SqlConnection& db) {
+        db.execute(QStringLiteral("CREATE TABLE t (i INTEGER, r DOUBLE, s TEXT, b BLOB, n TEXT)"));
+        db.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"))
+            .bind(1, qint64(1) << 40)
+            .bind(2, 2.5)
+            .bind(3, QStringLiteral("caf\u00e9 \U0001F600"))
+            .bind(4, QByteArray("\0\1\2", 3))
+            .bind(5, std::optional<QString>())
+            .run();
+        auto st = db.prepare(QStringLiteral("SELECT i, r, s, b, n FROM t"));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64("i"), qint64(1) << 40);
+        EXPECT_EQ(st.real("r"), 2.5);
+        EXPECT_EQ(st.text("s"), QStringLiteral("caf\u00e9 \U0001F600"));
+        EXPECT_EQ(st.blob("b"), QByteArray("\0\1\2", 3));
+        EXPECT_FALSE(st.optionalText("n").has_value());
+        EXPECT_THROW(st.int64("missing"), DatabaseError);
+        EXPECT_FALSE(st.step());
+    });
+}
+
+TEST(SqlLayer, MigratorAppliesEachMigrationOnceAndRollsBackAFailingOne) {
+    TempDir dir;
+    auto pool = makePool(dir.file("a.sqlite"));
+    int runs = 0;
+    Migrator m;
+    m.registerMigration(QStringLiteral("one"), [&](SqlConnection& db) {
+        ++runs;
+        db.execute(QStringLiteral("CREATE TABLE a (v)"));
+    });
+    EXPECT_EQ(m.migrate(*pool), QList<QString>{QStringLiteral("one")});
+    EXPECT_TRUE(m.migrate(*pool).isEmpty());
+    EXPECT_EQ(runs, 1);
+
+    m.registerMigration(QStringLiteral("two"), [](SqlConnection& db) {
+        db.execute(QStringLiteral("CREATE TABLE b (v)"));
+        db.execute(QStringLiteral("THIS IS NOT SQL"));
+    });
+    EXPECT_THROW(m.migrate(*pool), DatabaseError);
+    pool->read([](SqlConnection& db) {
+        EXPECT_EQ(Migrator::appliedIdentifiers(db), QList<QString>{QStringLiteral("one")});
+        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'b'"));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0), 0);
+    });
+}
+
+TEST(SqlLayer, ANonDatabaseFileIsReportedAsCorruptionByItsExtendedCode) {
+    TempDir dir;
+    {
+        QFile f(dir.file("junk.sqlite"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    try {
+        makePool(dir.file("junk.sqlite"));
+        FAIL() << "opened a file that is not a database";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.primaryCode(), SQLITE_NOTADB);
+        EXPECT_TRUE(e.isCorruption());
+    }
+    EXPECT_FALSE(DatabaseError(SQLITE_IOERR_READ, QStringLiteral("io")).isCorruption());
+    EXPECT_TRUE(DatabaseError(SQLITE_CORRUPT_VTAB, QStringLiteral("vtab")).isCorruption());
+    EXPECT_FALSE(DatabaseError(SQLITE_BUSY, QStringLiteral("busy")).isCorruption());
+}

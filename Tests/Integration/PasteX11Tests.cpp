@@ -1,0 +1,161 @@
+// Real pastes under Xvfb: the paste service writes the real clipboard and posts Ctrl+V into another process's
+// window; the interceptor, seeing a hardware Ctrl+V while a protected application is in front and the clipboard
+// holds a secret, makes the target paste the redacted text and then puts the original clipboard back.
+#include "Engine/Paste/PasteInterceptor.h"
+#include "EventTapFakeKeyboard.h"
+#include "Fakes/PasteFakes.h"
+#include "Helpers/X11PasteTap.h"
+#include "KeyPostTargetProcess.h"
+#include "Platform/KeyEventLedger.h"
+#include "Platform/KeyEventPoster.h"
+#include "Platform/KeyboardLayout.h"
+#include "Platform/SystemPasteboard.h"
+#include "Support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int limitMs = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QString hex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// What another program reading the clipboard gets.
+QByteArray readWithXclip() {
+    QProcess p;
+    p.start("xclip", {"-selection", "clipboard", "-o"});
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput();
+}
+
+class TokenScanner final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString& text, bool) const override {
+        const qsizetype at = text.indexOf("SECRET");
+        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
+    }
+};
+class MarkerRedactor final : public Redacting {
+public:
+    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
+        QString out = text;
+        for (qsizetype i = m.size() - 1; i >= 0; --i)
+            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
+        return out;
+    }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
+};
+
+class RealPaste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.start());
+        ASSERT_TRUE(target.activate());
+        settings.value.protectedApps = {chat};
+        interceptor.wasClipboardRead = [this](qint64 count) { return pasteboard.wasWriteFetched(count); };
+        ASSERT_TRUE(target.sync());
+        target.clearSeen();
+    }
+    void TearDown() override { interceptor.stopTap(); }
+
+    KeyPostTargetProcess target;
+    SystemClock& realClock = SystemClock::shared();
+    ManualClock swapClock; // the interceptor's timers, moved by the test
+    SystemPasteboard pasteboard{realClock};
+    SystemKeyboardLayout layout;
+    VKeyCodeResolver resolver{layout};
+    KeyEventLedger ledger;
+    KeyEventPoster poster{resolver, ledger, realClock};
+    RepresentationStore history;
+    SimplePreparer preparer;
+    Frontmost frontmost;
+    Trust trust;
+    Authenticator auth;
+    StaticSettings settings;
+    ClipboardPreparationCache cache;
+    SecureInput secureInput;
+    TokenScanner scanner;
+    MarkerRedactor redactor;
+    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, swapClock};
+    PasteInterceptor interceptor{service,
+                                 cache,
+                                 pasteboard,
+                                 frontmost,
+                                 secureInput,
+                                 settings,
+                                 poster,
+                                 swapClock,
+                                 UnpreparedClipboardGuard(&scanner, &redactor),
+                                 [this] { return std::make_unique<X11PasteTap>(resolver, ledger, realClock); },
+                                 [this] { return qint64(resolver.keyCode()); }};
+    const AppRef chat{"org.example.chat", "Chat"};
+    const AppRef editor{"org.example.editor", "Editor"};
+};
+
+} // namespace
+
+TEST_F(RealPaste, APastePutsThePreparedTextIntoTheTargetAndOurOwnCtrlVPassesTheGrab) {
+    ASSERT_TRUE(interceptor.start()); // the grab is in place: our own Ctrl+V must still reach the target
+    history.reps[1] = text("hello from vimo");
+    frontmost.app = editor;
+    std::optional<PasteOutcome> outcome;
+    service.paste(clip(1), PasteMode::standard, [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, PasteOutcome::pasted(0));
+    const auto pasted = target.waitForLine("paste ");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(*pasted, "paste " + hex("hello from vimo"));
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+}
+
+TEST_F(RealPaste, HardwareCtrlVIntoAProtectedAppPastesTheRedactedTextThenRestores) {
+    // Another program puts a secret on the clipboard.
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write("token SECRET here");
+    owner.waitForBytesWritten(5000);
+    owner.closeWriteChannel();
+    ASSERT_TRUE(spinUntil([&] { return readWithXclip() == "token SECRET here"; }));
+
+    frontmost.app = chat;
+    // The keyboard first: the grab is taken on every master keyboard present when the tap starts.
+    EventTapFakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.setUp());
+    ASSERT_TRUE(keyboard.focus(target.window()));
+    ASSERT_TRUE(interceptor.start());
+    ASSERT_TRUE(target.sync());
+    ASSERT_TRUE(keyboard.ctrlV(quint8(resolver.keyCode())));
+
+    // The decision runs on this thread's event loop while the grab holds the key; our own Ctrl+V follows once the
+    // user's keys are up.
+    ASSERT_TRUE(spinUntil([&] { return interceptor.hasPendingSwap(); }));
+    ASSERT_TRUE(spinUntil([&] { return pasteboard.wasWriteFetched(pasteboard.changeCount()); }));
+    const auto pasted = target.waitForLine("paste ");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(*pasted, "paste " + hex("token [REDACTED:token] here"));
+
+    // 2 s after the swap the original is back, for every program.
+    swapClock.advance(2.0);
+    EXPECT_FALSE(interceptor.hasPendingSwap());
+    EXPECT_EQ(readWithXclip(), QByteArray("token SECRET here"));
+    owner.kill();
+    owner.waitForFinished(2000);
+}
