@@ -22,6 +22,7 @@
 #include "Engine/Secrets/Redactor.h"
 #include "Engine/Secrets/SecretRules.h"
 #include "Engine/Secrets/SecretScanner.h"
+#include "Engine/Storage/DeletedTextPurger.h"
 #include "Engine/Storage/HistoryStore.h"
 #include "Engine/Storage/RetentionManager.h"
 #include "Engine/Storage/ThumbnailCache.h"
@@ -173,6 +174,9 @@ CompositionRoot::CompositionRoot(Options options)
 
     // 23-27. Retention, the sharing-tool detector, the login item and the update service.
     retention_ = std::make_unique<RetentionManager>(*history_, *settings_, dateProvider_, clock_, kRetentionDebounce);
+    // This SQLite has no secure delete for the full-text index, so the program merges removed text out itself.
+    if (auto* store = dynamic_cast<HistoryStore*>(history_.get()))
+        textPurger_ = std::make_unique<DeletedTextPurger>(*store, clock_, *idleTime_);
     kvm_ = std::make_unique<KVMDetector>([] { return SystemProcessLister::runningProcesses(); });
     loginItem_ = std::make_unique<LaunchAtLogin>();
     if (isTeamSigned_ && options_.makeTeamUpdater)
@@ -228,6 +232,8 @@ void CompositionRoot::start() {
     });
 
     retention_->start();
+    if (textPurger_)
+        textPurger_->start();
 
     pasteboardAccess_ = pasteboardPrivacy_->access();
 #if VIMO_HAS_CAPTURE_COORDINATOR
@@ -296,6 +302,8 @@ void CompositionRoot::shutDown() {
         return;
     shutDown_ = true;
     permissionTimer_.cancel();
+    if (textPurger_)
+        textPurger_->stop();
     if (interceptor_) {
         interceptor_->stopTap();
         interceptor_->restorePendingClipboard();

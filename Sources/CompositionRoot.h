@@ -42,6 +42,7 @@ class SecretScanner;
 class SecureInputChecking;
 class SettingsStore;
 class SystemIdleTime;
+class DeletedTextPurger;
 class SystemKeyboardLayout;
 class SystemPasteboard;
 class TesseractTextRecognizer;
@@ -176,6 +177,7 @@ private:
     std::unique_ptr<PasteboardPrivacyChecking> pasteboardPrivacy_;
     std::unique_ptr<CaptureCoordinator> capture_;
     std::unique_ptr<RetentionManager> retention_;
+    std::unique_ptr<DeletedTextPurger> textPurger_; // removes deleted text from the full-text index while idle
     std::unique_ptr<KVMDetecting> kvm_;
     std::unique_ptr<LoginItemManaging> loginItem_;
     std::unique_ptr<UpdaterService> updater_;

@@ -1,0 +1,76 @@
+// The poll loop at rest: CPU time and wake-ups per second of the real clipboard watcher over a quiet interval,
+// in adaptive and fast mode, on the real X11 adapter. Run under an X server: scripts/with-xvfb
+// build/bench/bench_poll_loop
+#include "Engine/Capture/PasteboardWatcher.h"
+#include "Platform/SystemIdleTime.h"
+#include "Platform/SystemPasteboard.h"
+#include "Protocols/SettingsReading.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+using namespace vimo;
+
+namespace {
+
+class ModeSettings final : public SettingsReading {
+public:
+    VimoSettings value;
+    VimoSettings snapshot() const override { return value; }
+};
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long contextSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    SystemPasteboard pasteboard;
+    SystemIdleTime idle;
+    if (!pasteboard.isConnected()) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    for (PollingMode mode : {PollingMode::adaptive, PollingMode::fast}) {
+        ModeSettings settings;
+        settings.value.pollingMode = mode;
+        long polls = 0;
+        // Count the loop's own wake-ups: every poll reads the idle time once.
+        struct CountingIdle final : IdleTimeProviding {
+            const IdleTimeProviding& inner;
+            long& count;
+            CountingIdle(const IdleTimeProviding& i, long& c) : inner(i), count(c) {}
+            double secondsSinceLastInput() const override {
+                ++count;
+                return inner.secondsSinceLastInput();
+            }
+        } counting(idle, polls);
+        PasteboardWatcher counted(pasteboard, SystemClock::shared(), counting, settings,
+                                  [&](qint64, std::function<void()> done) { done(); });
+        const double cpu0 = cpuSeconds();
+        const long switches0 = contextSwitches();
+        counted.start();
+        QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+        app.exec();
+        counted.stop();
+        const double cpu = cpuSeconds() - cpu0;
+        std::printf("%-8s %.0f s: %ld polls (%.2f/s), CPU %.1f ms (%.3f%% of one core), %ld context switches\n",
+                    qPrintable(rawValue(mode)), seconds, polls, double(polls) / seconds, cpu * 1000,
+                    100.0 * cpu / seconds, contextSwitches() - switches0);
+    }
+    return 0;
+}
