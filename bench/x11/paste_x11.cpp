@@ -1,0 +1,161 @@
+// End-to-end paste timings on the real X11 layer, against a target window of another process:
+// - a single paste: from PasteService::paste() to the target having the text;
+// - the Ctrl+V decision: from a "hardware" press to the interceptor's answer, with the clipboard prepared ahead
+//   (a cache entry) and without (the unprepared-clipboard guard reads and scans the clipboard).
+// Run: scripts/with-xvfb build/bench/bench_paste_x11 [rounds]
+#include "Engine/Paste/PasteInterceptor.h"
+#include "EventTapFakeKeyboard.h"
+#include "Fakes/PasteFakes.h"
+#include "Helpers/X11PasteTap.h"
+#include "KeyPostTargetProcess.h"
+#include "Platform/KeyEventLedger.h"
+#include "Platform/KeyEventPoster.h"
+#include "Platform/KeyboardLayout.h"
+#include "Platform/SystemPasteboard.h"
+#include "Support/ManualClock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace vimo;
+using namespace vimo::test;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int limitMs = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+double percentile(QList<double> v, double p) {
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size())))];
+}
+
+class TokenScanner final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString& text, bool) const override {
+        const qsizetype at = text.indexOf("SECRET");
+        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
+    }
+};
+class MarkerRedactor final : public Redacting {
+public:
+    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
+        QString out = text;
+        for (qsizetype i = m.size() - 1; i >= 0; --i)
+            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
+        return out;
+    }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
+};
+
+void report(const char* what, const QList<double>& ms) {
+    std::printf("%-44s n=%lld  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, qlonglong(ms.size()),
+                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+    KeyPostTargetProcess target;
+    if (!target.start() || !target.activate()) {
+        std::fprintf(stderr, "no target window (is there an X server?)\n");
+        return 1;
+    }
+    SystemClock& clock = SystemClock::shared();
+    ManualClock swapClock;
+    SystemPasteboard pasteboard{clock};
+    SystemKeyboardLayout layout;
+    VKeyCodeResolver resolver{layout};
+    KeyEventLedger ledger;
+    KeyEventPoster poster{resolver, ledger, clock};
+    RepresentationStore history;
+    SimplePreparer preparer;
+    Frontmost frontmost;
+    Trust trust;
+    Authenticator auth;
+    StaticSettings settings;
+    ClipboardPreparationCache cache;
+    SecureInput secureInput;
+    TokenScanner scanner;
+    MarkerRedactor redactor;
+    const AppRef chat{"org.example.chat", "Chat"};
+    settings.value.protectedApps = {chat};
+    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, swapClock};
+    PasteInterceptor interceptor{service,
+                                 cache,
+                                 pasteboard,
+                                 frontmost,
+                                 secureInput,
+                                 settings,
+                                 poster,
+                                 swapClock,
+                                 UnpreparedClipboardGuard(&scanner, &redactor),
+                                 [&] { return std::make_unique<X11PasteTap>(resolver, ledger, clock); },
+                                 [&] { return qint64(resolver.keyCode()); }};
+    interceptor.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); };
+
+    // Single pastes.
+    QList<double> single;
+    frontmost.app = AppRef{"org.example.editor", "Editor"};
+    for (int i = 0; i < rounds; ++i) {
+        history.reps[i + 1] = text(QByteArray("paste number ") + QByteArray::number(i));
+        target.clearSeen();
+        QElapsedTimer t;
+        t.start();
+        bool finished = false;
+        service.paste(clip(i + 1), PasteMode::standard, [&](PasteOutcome) { finished = true; });
+        spinUntil([&] { return finished; });
+        if (target.waitForLine("paste "))
+            single << double(t.nsecsElapsed()) / 1e6;
+    }
+    report("single paste, call to text in the target", single);
+
+    // Ctrl+V decisions with and without a prepared entry.
+    EventTapFakeKeyboard keyboard;
+    if (!keyboard.setUp() || !keyboard.focus(target.window()) || !interceptor.start()) {
+        std::fprintf(stderr, "no XInput 2 grab\n");
+        return 1;
+    }
+    frontmost.app = chat;
+    QList<double> prepared, guarded;
+    for (int i = 0; i < 2 * rounds; ++i) {
+        const bool withEntry = i % 2 == 0;
+        const qint64 count = pasteboard.write({ClipRepresentation{"public.utf8-plain-text", "key SECRET", 7}}, {});
+        cache.clear();
+        if (withEntry) {
+            ClipboardPreparationCache::Entry e;
+            e.changeCount = count;
+            e.isSensitive = true;
+            e.redactedFlavours = QList<ClipRepresentation>{{"public.utf8-plain-text", "key [REDACTED:token]", 0}};
+            e.redactedCount = 1;
+            cache.store(e);
+        }
+        QElapsedTimer t;
+        t.start();
+        keyboard.ctrlV(quint8(resolver.keyCode()));
+        if (!spinUntil([&] { return interceptor.hasPendingSwap(); }))
+            continue;
+        (withEntry ? prepared : guarded) << double(t.nsecsElapsed()) / 1e6;
+        spinUntil([&] { return pasteboard.wasWriteFetched(pasteboard.changeCount()); }, 2000);
+        target.waitForLine("paste ");
+        swapClock.advance(2.0);
+    }
+    report("Ctrl+V press to swap decided, prepared entry", prepared);
+    report("Ctrl+V press to swap decided, guard scans", guarded);
+    interceptor.stopTap();
+    return 0;
+}
