@@ -3,6 +3,7 @@
 #include "Core/Logging.h"
 #include "Models/PasteboardType.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 
@@ -58,6 +59,8 @@ bool PasteInterceptor::isCommandV(const InterceptedKeyEvent& event) const {
 PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& event) {
     if (event.userData == kOwnEventMarker)
         return Result::pass;
+    QElapsedTimer decisionTime;
+    decisionTime.start();
 
     const bool userAction =
         event.sourceProcessID == 0 || (isRemoteKeyboardProcess && isRemoteKeyboardProcess(event.sourceProcessID));
@@ -115,6 +118,11 @@ PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& eve
     } else {
         decision.action = Action::swapCleaned;
     }
+    // The tap lets a press go unchanged once its watchdog fires; a swap decided after that would make the target
+    // paste twice. A decision that took nearly that long passes too (a slow clipboard owner is the usual cause).
+    if (event.grabbed && decisionTime.elapsed() > kDecisionBudgetMs &&
+        (decision.action == Action::swapCleaned || decision.action == Action::swapRedacted))
+        decision = Decision{};
     return perform(decision, entry);
 }
 

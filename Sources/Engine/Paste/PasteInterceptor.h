@@ -32,6 +32,8 @@ public:
     // How long a restore waits, at most from the swap, for the target to fetch what the swap wrote.
     static constexpr double kReadWaitCap = 1.0;
     static constexpr double kReadPollInterval = 0.05;
+    // Below the event tap's 150 ms watchdog, with room for the swap itself.
+    static constexpr qint64 kDecisionBudgetMs = 100;
 
     using TapFactory = std::function<std::unique_ptr<KeyEventTapping>()>;
 
