@@ -6,6 +6,8 @@
 #include "Protocols/FrontmostAppProviding.h"
 #include "Protocols/KeyEventPosting.h"
 #include "Protocols/PastePreparing.h"
+#include "Protocols/Redacting.h"
+#include "Protocols/SecretScanning.h"
 #include "Protocols/SecureInputChecking.h"
 
 #include <QMap>
@@ -79,6 +81,27 @@ public:
         reasons << reason;
         completion(answer);
     }
+};
+
+// "SECRET" is a secret of kind "token".
+class TokenScanner final : public SecretScanning {
+public:
+    QList<SecretMatch> scan(const QString& text, bool) const override {
+        const qsizetype at = text.indexOf("SECRET");
+        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
+    }
+};
+
+// Replaces each match by its "[REDACTED:kind]" marker.
+class MarkerRedactor final : public Redacting {
+public:
+    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
+        QString out = text;
+        for (qsizetype i = m.size() - 1; i >= 0; --i)
+            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
+        return out;
+    }
+    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
 };
 
 class SecureInput final : public SecureInputChecking {

@@ -45,24 +45,6 @@ QByteArray readWithXclip() {
     return p.readAllStandardOutput();
 }
 
-class TokenScanner final : public SecretScanning {
-public:
-    QList<SecretMatch> scan(const QString& text, bool) const override {
-        const qsizetype at = text.indexOf("SECRET");
-        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
-    }
-};
-class MarkerRedactor final : public Redacting {
-public:
-    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
-        QString out = text;
-        for (qsizetype i = m.size() - 1; i >= 0; --i)
-            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
-        return out;
-    }
-    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
-};
-
 class RealPaste : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -42,24 +42,6 @@ double percentile(QList<double> v, double p) {
     return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size())))];
 }
 
-class TokenScanner final : public SecretScanning {
-public:
-    QList<SecretMatch> scan(const QString& text, bool) const override {
-        const qsizetype at = text.indexOf("SECRET");
-        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
-    }
-};
-class MarkerRedactor final : public Redacting {
-public:
-    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
-        QString out = text;
-        for (qsizetype i = m.size() - 1; i >= 0; --i)
-            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
-        return out;
-    }
-    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
-};
-
 void report(const char* what, const QList<double>& ms) {
     std::printf("%-44s n=%lld  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, qlonglong(ms.size()),
                 percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));

@@ -31,24 +31,6 @@ InterceptedKeyEvent otherKey() {
     return e;
 }
 
-class TokenScanner final : public SecretScanning {
-public:
-    QList<SecretMatch> scan(const QString& text, bool) const override {
-        const qsizetype at = text.indexOf("SECRET");
-        return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
-    }
-};
-class MarkerRedactor final : public Redacting {
-public:
-    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
-        QString out = text;
-        for (qsizetype i = m.size() - 1; i >= 0; --i)
-            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
-        return out;
-    }
-    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
-};
-
 struct InterceptorFixture : ::testing::Test {
     RepresentationStore history;
     MemoryPasteboard pasteboard;

@@ -1,33 +1,14 @@
 #include "Engine/Paste/PasteboardSnapshot.h"
 #include "Fakes/MemoryPasteboard.h"
+#include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 
 #include <gtest/gtest.h>
 
 using namespace vimo;
+using test::MarkerRedactor;
 using test::MemoryPasteboard;
-
-namespace {
-class TokenScanner final : public SecretScanning {
-public:
-    QList<SecretMatch> scan(const QString& text, bool) const override {
-        const qsizetype at = text.indexOf("SECRET");
-        if (at < 0)
-            return {};
-        return {SecretMatch{"token", {at, at + 6}}};
-    }
-};
-class MarkerRedactor final : public Redacting {
-public:
-    QString redact(const QString& text, const QList<SecretMatch>& m) const override {
-        QString out = text;
-        for (qsizetype i = m.size() - 1; i >= 0; --i)
-            out.replace(m[i].range.lower, m[i].range.length(), "[REDACTED:" + m[i].kind + "]");
-        return out;
-    }
-    QString mask(const QString& t, const QList<SecretMatch>&) const override { return t; }
-};
-} // namespace
+using test::TokenScanner;
 
 TEST(PasteboardSnapshotTest, SavesFlavoursAndMarkersWithoutTheOwnMarker) {
     MemoryPasteboard pb;
