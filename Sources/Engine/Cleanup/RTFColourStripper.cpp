@@ -47,7 +47,8 @@ struct Scanner {
     bool removeFonts;
     QByteArray out;
     bool changed = false;
-    bool bareWord = false; // the output ends in a control word with no delimiter after it
+    bool bareWord = false;       // the output ends in a control word with no delimiter after it
+    bool bareWordHyphen = false; // ... or in such a word and a "-" of text, which a digit would turn into its number
     std::vector<Frame> frames;
 
     Scanner(const RTFColourStripper& c, QByteArrayView input, bool colours, bool fonts)
@@ -56,6 +57,7 @@ struct Scanner {
     void put(QByteArrayView bytes, bool endsInBareWord) {
         out.append(bytes);
         bareWord = endsInBareWord;
+        bareWordHyphen = false;
     }
     void putText(QByteArrayView text) {
         if (text.isEmpty())
@@ -150,7 +152,9 @@ struct Scanner {
                         holdName(*f, text, true);
                     }
                 } else {
+                    const bool hyphen = bareWord && text == "-";
                     put(text, false);
+                    bareWordHyphen = hyphen;
                 }
                 i = j;
             }
@@ -236,8 +240,12 @@ struct Scanner {
         if (removeColours && isColourWord(word)) {
             changed = true;
             // A preceding word must not run into what follows: "\b\cf1old" is bold "old", not "\bold".
-            if (bareWord && end < n && (spaceDelimited || in[end] == '-' || isLetter(in[end]) || isDigit(in[end])))
+            if (bareWord && end < n && (spaceDelimited || in[end] == '-' || isLetter(in[end]) || isDigit(in[end]))) {
                 put(" ", false);
+            } else if (bareWordHyphen && end < n && isDigit(in[end])) {
+                out.insert(out.size() - 1, ' '); // "\b-" then "5" stays text, not "\b-5"
+                bareWordHyphen = false;
+            }
             return end;
         }
 

@@ -83,8 +83,22 @@ QList<QByteArray> fileURLLines(const QByteArray& data) {
 // text/x-moz-url is "url\ntitle", normally UTF-16; some owners send UTF-8.
 std::optional<QByteArray> urlFromMozURL(const QByteArray& data) {
     QString text;
-    const bool utf16 = data.size() >= 2 && data.size() % 2 == 0 &&
-                       (data.startsWith("\xff\xfe") || data.startsWith("\xfe\xff") || data.contains('\0'));
+    // The format is UTF-16 (what we and browsers write, with no byte-order mark); UTF-8 is accepted from writers
+    // that get it wrong. Bytes that do not read as a clean UTF-8 line (invalid, or with control characters, as the
+    // UTF-16 of a link made only of characters above U+00FF reads) can only be UTF-16.
+    auto readsAsUtf8Text = [](const QByteArray& bytes) {
+        QStringDecoder check(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        (void)check.decode(bytes);
+        if (check.hasError())
+            return false;
+        for (char ch : bytes)
+            if (uchar(ch) < 0x20 && ch != '\n' && ch != '\r' && ch != '\t')
+                return false;
+        return true;
+    };
+    const bool utf16 =
+        data.size() >= 2 && data.size() % 2 == 0 &&
+        (data.startsWith("\xff\xfe") || data.startsWith("\xfe\xff") || data.contains('\0') || !readsAsUtf8Text(data));
     if (utf16) {
         QStringDecoder decoder(data.startsWith("\xfe\xff") ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
         text = decoder.decode(data);

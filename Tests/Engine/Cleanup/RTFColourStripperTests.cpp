@@ -30,6 +30,8 @@ TEST(RTFColourStripper, DroppingAWordNeverGluesItsNeighbours) {
     EXPECT_EQ(strip("{\\rtf1\\b\\cf123456789017}", true, false), QByteArray("{\\rtf1\\b 7}")); // 11 digits at most
     // "\bin" without data ends in its word as well.
     EXPECT_EQ(strip("{\\rtf1\\bin\\cf1 r}", true, false), QByteArray("{\\rtf1\\bin r}"));
+    // A "-" of text after a word must not take the digits that follow a dropped word as its number.
+    EXPECT_EQ(strip("{\\rtf1\\b-\\cf123456789015}", true, false), QByteArray("{\\rtf1\\b -5}"));
 }
 
 TEST(RTFColourStripper, FontsBecomeTheDesktopFamiliesAtTheStandardSize) {

@@ -56,6 +56,9 @@ TEST(ClipboardTypeNamesTest, DecodingTranslatesTheFormatsThatDiffer) {
         {PasteboardType::fileURL(), "text/uri-list", "https://x.org/\r\n", std::nullopt},
         {PasteboardType::url(), "text/x-moz-url", mozURL, QByteArray("https://a.b")},
         {PasteboardType::url(), "text/x-moz-url", "https://c.d\nTitle", QByteArray("https://c.d")},
+        // UTF-16 without a byte-order mark and without a zero byte: every character is above U+00FF.
+        {PasteboardType::url(), "text/x-moz-url", QByteArray("\x30\x04\x31\x04\x32\x04", 6),
+         QByteArray("\xd0\xb0\xd0\xb1\xd0\xb2")},
         {PasteboardType::png(), "image/png", QByteArray("\x89PNG\0\1", 6), QByteArray("\x89PNG\0\1", 6)},
         {PasteboardType::html(), "text/html", QByteArray("\xff\xfe<\0b\0>\0", 8), QByteArray("<b>")},
         {PasteboardType::html(), "text/html", QByteArray("<b>\xc3\xa9"), QByteArray("<b>\xc3\xa9")},
