@@ -50,6 +50,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #if __has_include("Engine/Capture/CaptureCoordinator.h")
@@ -191,6 +192,9 @@ CompositionRoot::CompositionRoot(Options options)
 CompositionRoot::~CompositionRoot() {
     shutDown();
     permissionTimer_.cancel();
+    // Background work (a retention pass, a purge slice, a preparation, a recognition that has been told to stop)
+    // holds references into the services below; let it finish before they go.
+    QThreadPool::globalInstance()->waitForDone();
     QObject::disconnect(settingsSubscription_);
 }
 
