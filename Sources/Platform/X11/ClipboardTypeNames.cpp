@@ -105,7 +105,7 @@ std::optional<QByteArray> urlFromMozURL(const QByteArray& data) {
     } else {
         text = QString::fromUtf8(data);
     }
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
+    while (!text.isEmpty() && text.front() == QChar(0xFEFF)) // a mark, or several from a confused writer
         text.remove(0, 1);
     const QString url = text.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (url.isEmpty())
@@ -115,7 +115,12 @@ std::optional<QByteArray> urlFromMozURL(const QByteArray& data) {
 
 QByteArray mozURLFromURL(const QByteArray& url) {
     const QString text = QString::fromUtf8(url).trimmed();
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    // Every real link starts with an ASCII scheme, so its UTF-16 has zero bytes and readers see the format. A text
+    // without any (only characters above U+00FF) gets a byte-order mark, so it cannot be taken for UTF-8.
+    if (!bytes.contains('\0'))
+        bytes.prepend("\xff\xfe", 2);
+    return bytes;
 }
 
 void append(QList<ServedTarget>& out, const QByteArray& target, const QByteArray& type, const QByteArray& data) {
