@@ -10,6 +10,7 @@
 #include "Platform/KeyEventPoster.h"
 #include "Platform/KeyboardLayout.h"
 #include "Platform/SystemPasteboard.h"
+#include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
 
 #include <QCoreApplication>
@@ -21,17 +22,6 @@ using namespace vimo;
 using namespace vimo::test;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int limitMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex());

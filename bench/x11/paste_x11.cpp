@@ -12,6 +12,7 @@
 #include "Platform/KeyEventPoster.h"
 #include "Platform/KeyboardLayout.h"
 #include "Platform/SystemPasteboard.h"
+#include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
 
 #include <QApplication>
@@ -23,17 +24,6 @@ using namespace vimo;
 using namespace vimo::test;
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int limitMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 double percentile(QList<double> v, double p) {
     if (v.isEmpty())

@@ -1,4 +1,5 @@
 #include "Core/XdgPaths.h"
+#include "Fakes/NullHistoryStore.h"
 #include "Store/HistoryOpening.h"
 
 #include <QStringList>
@@ -10,26 +11,7 @@ using namespace vimo;
 namespace {
 
 // Only identity matters here; no operation is called.
-class StubHistory final : public HistoryStoring {
-public:
-    UpsertOutcome upsert(const NewClip&, Date, double) override { throw HistoryError("unused"); }
-    QList<ClipItem> items(const SearchQuery&, int) override { return {}; }
-    QList<ClipRepresentation> representations(qint64) override { return {}; }
-    void setPinned(bool, qint64) override {}
-    void deleteItems(const QList<qint64>&) override {}
-    int clearUnpinned() override { return 0; }
-    void markSensitive(qint64, const QList<QString>&, std::optional<Date>) override {}
-    void markNotSecret(qint64) override {}
-    bool isAllowlisted(const QString&) override { return false; }
-    int allowlistCount() override { return 0; }
-    int resetAllowlist() override { return 0; }
-    int purgeExpired(Date) override { return 0; }
-    std::optional<Date> nextExpiry() override { return std::nullopt; }
-    int enforceRetention(qint64, std::optional<double>, qint64, Date) override { return 0; }
-    HistoryStats stats() override { return {}; }
-    QList<ClipItem> imagesNeedingOCR(int) override { return {}; }
-    void setOCRText(const QString&, qint64) override {}
-};
+class StubHistory final : public test::NullHistoryStore {};
 
 } // namespace
 
