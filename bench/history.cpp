@@ -11,8 +11,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 using namespace vimo;
@@ -208,6 +210,28 @@ int main(int argc, char** argv) {
     const HistoryStats s = store.stats();
     std::printf("history: %lld items, %lld images, %lld pinned, %.1f MB of payloads\n", (long long)s.itemCount,
                 (long long)s.imageCount, (long long)s.pinnedCount, double(s.totalBytes) / 1e6);
+
+    if (qEnvironmentVariableIntValue("VIMO_BENCH_RETENTION") == 1) {
+        // A retention pass over the filled history: once with nothing to remove, once with the item cap at 10,000
+        // (the largest the settings allow), on a copy so the filled history stays as it is.
+        const double now = base + double(itemCount) * 100.0 + 10;
+        QElapsedTimer t;
+        t.start();
+        const int none = store.enforceRetention(1'000'000, std::nullopt, std::numeric_limits<qint64>::max(), Date{now});
+        std::printf("retention pass, nothing to remove: %d removed in %.1f ms\n", none, t.nsecsElapsed() / 1e6);
+        const QString copy = folder + QStringLiteral("-retention");
+        QDir(copy).removeRecursively();
+        QDir().mkpath(copy);
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            QFile::copy(folder + '/' + name, copy + '/' + name);
+        HistoryStore copied(copy, vault, dates);
+        t.restart();
+        const int removed =
+            copied.enforceRetention(10'000, std::nullopt, std::numeric_limits<qint64>::max(), Date{now});
+        std::printf("retention pass, cap 10,000: %d removed in %.1f ms\n", removed, t.nsecsElapsed() / 1e6);
+        QDir(copy).removeRecursively();
+        return 0;
+    }
 
     if (qEnvironmentVariableIsSet("VIMO_BENCH_ONE")) { // one query over and over, for a profiler
         SearchQuery q{qEnvironmentVariable("VIMO_BENCH_ONE")};
