@@ -198,7 +198,10 @@ TEST_F(SystemPasteboardTest, CapsHoldWhileReading) {
         const qint64 before = pasteboard.changeCount();
         auto owner = startTestClient(c.args);
         ASSERT_EQ(owner->readyLine, "ready") << c.name;
-        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        // The previous owner going away counts as a change too: wait for the new one to offer its text.
+        ASSERT_TRUE(waitUntil([&] {
+            return pasteboard.changeCount() > before && pasteboard.types().contains(PasteboardType::plainText());
+        }));
         const PasteboardRead read = pasteboard.data(PasteboardType::plainText(), 1024 * 1024);
         EXPECT_EQ(read.status, PasteboardRead::Status::tooLarge) << c.name;
         EXPECT_TRUE(read.data.isEmpty());
@@ -206,7 +209,8 @@ TEST_F(SystemPasteboardTest, CapsHoldWhileReading) {
     // Under the cap the same stream is read whole.
     const qint64 before = pasteboard.changeCount();
     auto owner = startTestClient({"own", "-n", "UTF8_STRING=3000000", "-i", "65536"});
-    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pasteboard.changeCount() > before && pasteboard.types().contains(PasteboardType::plainText()); }));
     const PasteboardRead read = pasteboard.data(PasteboardType::plainText(), 3000000);
     ASSERT_TRUE(read.isOK());
     EXPECT_EQ(read.data.size(), 3000000);
