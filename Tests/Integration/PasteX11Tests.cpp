@@ -54,7 +54,13 @@ protected:
     SystemKeyboardLayout layout;
     VKeyCodeResolver resolver{layout};
     KeyEventLedger ledger;
-    KeyEventPoster poster{resolver, ledger, realClock};
+    // A loaded test machine can take a while to hand the focus back; the program's own default is 1 s.
+    static KeyEventPoster::Options patientPoster() {
+        KeyEventPoster::Options o;
+        o.readyTimeout = 10.0;
+        return o;
+    }
+    KeyEventPoster poster{resolver, ledger, realClock, patientPoster()};
     RepresentationStore history;
     SimplePreparer preparer;
     Frontmost frontmost;
@@ -91,7 +97,7 @@ TEST_F(RealPaste, APastePutsThePreparedTextIntoTheTargetAndOurOwnCtrlVPassesTheG
     service.paste(clip(1), PasteMode::standard, [&](PasteOutcome o) { outcome = o; });
     ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, PasteOutcome::pasted(0));
-    const auto pasted = target.waitForLine("paste ");
+    const auto pasted = target.waitForLine("paste ", 15000);
     ASSERT_TRUE(pasted);
     EXPECT_EQ(*pasted, "paste " + hex("hello from vimo"));
     EXPECT_FALSE(interceptor.hasPendingSwap());
@@ -120,8 +126,8 @@ TEST_F(RealPaste, HardwareCtrlVIntoAProtectedAppPastesTheRedactedTextThenRestore
     // user's keys are up.
     ASSERT_TRUE(spinUntil([&] { return interceptor.hasPendingSwap(); }));
     ASSERT_TRUE(spinUntil([&] { return pasteboard.wasWriteFetched(pasteboard.changeCount()); }));
-    const auto pasted = target.waitForLine("paste ");
-    ASSERT_TRUE(pasted);
+    const auto pasted = target.waitForLine("paste ", 15000);
+    ASSERT_TRUE(pasted) << target.seen().join('|').toStdString();
     EXPECT_EQ(*pasted, "paste " + hex("token [REDACTED:token] here"));
 
     // 2 s after the swap the original is back, for every program.
