@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <tuple>
 
 using namespace vimo::test;
 
@@ -48,6 +52,31 @@ bool dismissAlert(const QString& title) {
     const QString window = found.split('\n').first();
     runTool("xdotool", {"windowactivate", "--sync", window, "key", "Return"});
     return true;
+}
+
+// Whether an image's recognised text holds `word`, and whether the full-text index finds it.
+std::pair<bool, bool> recognised(const QString& databasePath, const QString& word) {
+    bool stored = false, found = false;
+    sqlite3* db = nullptr;
+    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        const QByteArray like = "%" + word.toUtf8() + "%";
+        const QByteArray match = "\"" + word.toUtf8() + "\"";
+        for (auto [sql, arg, flag] :
+             {std::tuple{"SELECT count(*) FROM item WHERE kind = 'image' AND ocr_text LIKE ?", &like, &stored},
+              std::tuple{"SELECT count(*) FROM item_fts WHERE item_fts MATCH ?", &match, &found}}) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(stmt, 1, arg->constData(), int(arg->size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(stmt) == SQLITE_ROW)
+                    *flag = sqlite3_column_int(stmt, 0) > 0;
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+    return {stored, found};
 }
 
 class ProgramTest : public ::testing::Test {
@@ -208,4 +237,38 @@ TEST_F(ProgramTest, CopiesInAnotherProgramReachTheHistory) {
     const QStringList stored = storedTexts(database);
     for (const QString& clip : clips)
         EXPECT_TRUE(stored.contains(clip)) << clip.toStdString();
+}
+
+TEST_F(ProgramTest, AnImageOfTextIsRecognisedWhileIdleAndFoundBySearch) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    // A screenshot of text, copied as a PNG by another program.
+    QImage image(900, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(56);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(30, 120, QStringLiteral("Quarterly Invoice"));
+    }
+    const QString png = dir.file("text.png");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png});
+    ASSERT_TRUE(owner.waitForStarted());
+    // Recognition waits for five idle seconds (nobody types on this server), then stores the text.
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    QElapsedTimer waited;
+    waited.start();
+    while (!recognised(database, "Quarterly").second && waited.elapsed() < 60000)
+        QThread::msleep(200); // polling for the text, not waiting out a delay
+    const auto [stored, found] = recognised(database, "Quarterly");
+    EXPECT_TRUE(stored) << run.output().toStdString();
+    EXPECT_TRUE(found);
+    owner.kill();
+    owner.waitForFinished(5000);
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
 }
