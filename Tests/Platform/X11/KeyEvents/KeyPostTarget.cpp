@@ -2,6 +2,7 @@
 //   ready <window>            once mapped
 //   press <keycode> <state>   every key press
 //   release <keycode> <state>
+//   focus-in|focus-out <detail> <mode>
 //   paste <hex>               on Ctrl+V (Ctrl in the event state, or a Ctrl key seen going down): the CLIPBOARD's
 //   UTF8_STRING (hex), or "paste -" when there is none
 // Arguments: [wm-class]  (default "vimo-keypost-target")
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
             printf("release %u %u\n", k->detail, k->state);
             if (k->detail == 37 || k->detail == 105)
                 ctrlDown = false;
+            break;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            auto* f = reinterpret_cast<xcb_focus_in_event_t*>(ev);
+            printf("%s %u %u\n", (ev->response_type & 0x7f) == XCB_FOCUS_IN ? "focus-in" : "focus-out", f->detail,
+                   f->mode);
             break;
         }
         case XCB_SELECTION_NOTIFY: {

@@ -48,6 +48,9 @@ std::optional<QString> KeyPostTargetProcess::waitForLine(const QString& prefix, 
     QElapsedTimer timer;
     timer.start();
     for (;;) {
+        // Lines may already sit in QProcess's own buffer, read while an event loop ran (spinUntil does): take
+        // them before waiting, since waitForReadyRead only wakes for bytes that are still to come.
+        buffer_ += process_.readAllStandardOutput();
         qsizetype nl;
         while ((nl = buffer_.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(buffer_.left(nl));
@@ -59,8 +62,7 @@ std::optional<QString> KeyPostTargetProcess::waitForLine(const QString& prefix, 
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || process_.state() == QProcess::NotRunning)
             return std::nullopt;
-        if (process_.waitForReadyRead(int(left)))
-            buffer_ += process_.readAllStandardOutput();
+        process_.waitForReadyRead(int(left));
     }
 }
 
