@@ -10,8 +10,8 @@ namespace vimo::x11 {
 namespace {
 
 const QList<QByteArray>& textTargets() {
-    static const QList<QByteArray> list{"UTF8_STRING", "text/plain;charset=utf-8", "text/plain;charset=UTF-8",
-                                        "text/plain", "STRING"};
+    static const QList<QByteArray>& list = *new QList<QByteArray>{"UTF8_STRING", "text/plain;charset=utf-8",
+                                                                  "text/plain;charset=UTF-8", "text/plain", "STRING"};
     return list;
 }
 
@@ -80,6 +80,17 @@ QList<QByteArray> fileURLLines(const QByteArray& data) {
     return lines;
 }
 
+// A byte-order mark in either order and white space are not part of a link. A link must not start with one:
+// written as UTF-16 little-endian, U+FEFF reads back as our own mark and U+FFFE as a big-endian one, so the link
+// would not come back as it was.
+QString linkWithoutMarks(QString text) {
+    auto isMarkOrSpace = [](QChar ch) { return ch == QChar(0xFEFF) || ch == QChar(0xFFFE) || ch.isSpace(); };
+    qsizetype start = 0;
+    while (start < text.size() && isMarkOrSpace(text[start]))
+        ++start;
+    return text.mid(start).trimmed();
+}
+
 // text/x-moz-url is "url\ntitle", normally UTF-16; some owners send UTF-8.
 std::optional<QByteArray> urlFromMozURL(const QByteArray& data) {
     QString text;
@@ -105,16 +116,15 @@ std::optional<QByteArray> urlFromMozURL(const QByteArray& data) {
     } else {
         text = QString::fromUtf8(data);
     }
-    while (!text.isEmpty() && text.front() == QChar(0xFEFF)) // a mark, or several from a confused writer
-        text.remove(0, 1);
-    const QString url = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    // Marks (several, or in the other byte order, from a confused writer) and white space before the link go.
+    const QString url = linkWithoutMarks(text.section(QLatin1Char('\n'), 0, 0));
     if (url.isEmpty())
         return std::nullopt;
     return url.toUtf8();
 }
 
 QByteArray mozURLFromURL(const QByteArray& url) {
-    const QString text = QString::fromUtf8(url).trimmed();
+    const QString text = linkWithoutMarks(QString::fromUtf8(url));
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     // Every real link starts with an ASCII scheme, so its UTF-16 has zero bytes and readers see the format. A text
     // without any (only characters above U+00FF) gets a byte-order mark, so it cannot be taken for UTF-8.
@@ -133,9 +143,9 @@ void append(QList<ServedTarget>& out, const QByteArray& target, const QByteArray
 } // namespace
 
 bool isProtocolTarget(const QByteArray& target) {
-    static const QList<QByteArray> protocol{
-        "TARGETS", "TIMESTAMP",        "MULTIPLE",        "SAVE_TARGETS", "DELETE",
-        "INCR",    "INSERT_SELECTION", "INSERT_PROPERTY", "ATOM_PAIR",    "CLIPBOARD_MANAGER"};
+    static const QList<QByteArray>& protocol =
+        *new QList<QByteArray>{"TARGETS", "TIMESTAMP",        "MULTIPLE",        "SAVE_TARGETS", "DELETE",
+                               "INCR",    "INSERT_SELECTION", "INSERT_PROPERTY", "ATOM_PAIR",    "CLIPBOARD_MANAGER"};
     return protocol.contains(target);
 }
 

@@ -59,6 +59,15 @@ TEST(ClipboardTypeNamesTest, DecodingTranslatesTheFormatsThatDiffer) {
         // UTF-16 without a byte-order mark and without a zero byte: every character is above U+00FF.
         {PasteboardType::url(), "text/x-moz-url", QByteArray("\x30\x04\x31\x04\x32\x04", 6),
          QByteArray("\xd0\xb0\xd0\xb1\xd0\xb2")},
+        // Marks in either byte order and white space before the link are not part of it.
+        {PasteboardType::url(), "text/x-moz-url", QByteArray("\xfe\xff\xff\xfe\xfe\xff\0a\0.\0b", 12),
+         QByteArray("a.b")},
+        {PasteboardType::url(), "text/x-moz-url",
+         QByteArray("\xff\xfe \0\xff\xfe\xfe\xff"
+                    "a\0.\0b\0\n\0T\0",
+                    18),
+         QByteArray("a.b")},
+        {PasteboardType::url(), "text/x-moz-url", QByteArray("\xff\xfe\xff\xfe \0\n\0T\0", 10), std::nullopt},
         {PasteboardType::png(), "image/png", QByteArray("\x89PNG\0\1", 6), QByteArray("\x89PNG\0\1", 6)},
         {PasteboardType::html(), "text/html", QByteArray("\xff\xfe<\0b\0>\0", 8), QByteArray("<b>")},
         {PasteboardType::html(), "text/html", QByteArray("<b>\xc3\xa9"), QByteArray("<b>\xc3\xa9")},
@@ -116,5 +125,31 @@ TEST(ClipboardTypeNamesTest, RoundTripOfEveryCaptureTypeThroughItsTargets) {
             if (t.target == first)
                 back = decodeRead(type, t.target, t.data);
         EXPECT_EQ(back, data) << type.toStdString();
+    }
+}
+
+// What we serve as text/x-moz-url reads back as the same link, whatever it starts with. Written as UTF-16
+// little-endian, a leading U+FFFE would read as a big-endian mark and a leading U+FEFF as our own mark.
+TEST(ClipboardTypeNamesTest, LinksComeBackFromTheirMozURLByteForByte) {
+    struct Case {
+        QString link;
+        QByteArray expected; // what is read back (UTF-8)
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://a.b/"), "https://a.b/"},
+        {QString(QChar(0xFFFE)) + QStringLiteral("https://a.b/"), "https://a.b/"},
+        {QString(QChar(0xFEFF)) + QStringLiteral("https://a.b/"), "https://a.b/"},
+        {QStringLiteral(" ") + QChar(0xFEFF) + QChar(0xFFFE) + QStringLiteral(" https://a.b/ "), "https://a.b/"},
+        {QString::fromUtf8("\xd0\xb0\xd0\xb1"), "\xd0\xb0\xd0\xb1"}, // no zero byte: written with a mark
+        {QString(QChar(0xFFFE)) + QString::fromUtf8("\xd0\xb0"), "\xd0\xb0"},
+        {QStringLiteral("https://a.b/") + QChar(0xFEFF) + QChar(0xFFFE),
+         QByteArray("https://a.b/\xef\xbb\xbf\xef\xbf\xbe")},
+    };
+    for (const Case& c : cases) {
+        const QList<ServedTarget> served = targetsForWrite({{PasteboardType::url(), c.link.toUtf8(), 0}}, {});
+        ASSERT_EQ(served.size(), 1);
+        EXPECT_FALSE(served[0].data.startsWith("\xfe\xff")) << c.expected.toStdString();
+        EXPECT_EQ(decodeRead(PasteboardType::url(), served[0].target, served[0].data), c.expected)
+            << c.expected.toStdString();
     }
 }
