@@ -1,6 +1,7 @@
 #include "Platform/X11/ClipboardConnection.h"
 
 #include "Core/Logging.h"
+#include "Platform/X11/IncrAssembler.h"
 
 #include <QHash>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +37,17 @@ template <class T> struct FreeDeleter {
 };
 template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
 
+// The loops alive right now, for the stop at exit (below the class). Never destroyed: it is used during exit.
+struct LiveLoops {
+    std::mutex mutex;
+    std::set<ClipboardConnection::Loop*> loops;
+};
+LiveLoops& liveLoops() {
+    static auto* live = new LiveLoops;
+    return *live;
+}
+void stopLiveLoopsAtExit();
+
 } // namespace
 
 class ClipboardConnection::Loop {
@@ -45,20 +58,36 @@ public:
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         running_ = true;
         thread_ = std::thread([this] { run(); });
+        // Qt's xcb plugin ends the process with exit() when the X server goes away, and exit() destroys static
+        // objects (the shared clock among them) while this thread may still be using them. A handler stops every
+        // loop first; registered after the clock we were given was made, it runs before that clock is destroyed.
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(stopLiveLoopsAtExit); });
+        std::lock_guard lock(liveLoops().mutex);
+        liveLoops().loops.insert(this);
     }
 
     ~Loop() {
+        {
+            std::lock_guard lock(liveLoops().mutex);
+            liveLoops().loops.erase(this);
+        }
+        stop();
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        if (c_)
+            xcb_disconnect(c_);
+    }
+
+    // Ends the thread; whatever is in flight or still posted is answered as failed. Idempotent.
+    void stop() {
         {
             std::lock_guard lock(commandsMutex_);
             stopping_ = true;
         }
         wake();
-        if (thread_.joinable())
+        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
             thread_.join();
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-        if (c_)
-            xcb_disconnect(c_);
     }
 
     // A command runs on the loop with true, or with false when the loop is gone, so every caller gets an answer.
@@ -109,10 +138,7 @@ private:
         xcb_window_t window = 0;
         qint64 maxBytes = 0;
         double deadline = 0;
-        bool incr = false;
-        QByteArray data;
-        QByteArray type;
-        int format = 8;
+        std::optional<IncrAssembler> incr; // set once the owner answered INCR
         std::function<void(SelectionRead)> done;
     };
     struct Transfer {
@@ -195,6 +221,16 @@ private:
     bool running_ = false;
     bool stopping_ = false;
 };
+
+namespace {
+
+void stopLiveLoopsAtExit() {
+    std::lock_guard lock(liveLoops().mutex);
+    for (ClipboardConnection::Loop* loop : liveLoops().loops)
+        loop->stop();
+}
+
+} // namespace
 
 bool ClipboardConnection::Loop::connect() {
     int screenNumber = 0;
@@ -575,13 +611,14 @@ void ClipboardConnection::Loop::fetchReadProperty(Read& read) {
         quint32 lowerBound = 0;
         if (size && size->format == 32 && xcb_get_property_value_length(size.get()) >= 4)
             std::memcpy(&lowerBound, xcb_get_property_value(size.get()), 4);
-        if (qint64(lowerBound) > read.maxBytes) {
+        IncrAssembler incr(read.maxBytes);
+        if (incr.begin(qint64(lowerBound)) == IncrAssembler::State::tooLarge) {
             SelectionRead tooLarge;
             tooLarge.status = SelectionRead::Status::tooLarge;
             finishRead(window, tooLarge);
             return;
         }
-        read.incr = true;
+        read.incr = std::move(incr);
         xcb_delete_property(c_, window, readProperty_); // tells the owner to send the first chunk
         return;
     }
@@ -617,35 +654,40 @@ void ClipboardConnection::Loop::fetchIncrChunk(Read& read) {
         c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
     if (!head || head->type == XCB_ATOM_NONE)
         return;
+    IncrAssembler& incr = *read.incr;
     const qint64 size = head->bytes_after;
     if (size == 0) {
         xcb_delete_property(c_, window, readProperty_);
+        incr.add({}, head->type, head->format);
+    } else if (incr.admits(size)) {
+        XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
+            nullptr));
+        if (!body)
+            return;
+        incr.add(QByteArrayView(static_cast<const char*>(xcb_get_property_value(body.get())),
+                                xcb_get_property_value_length(body.get())),
+                 body->type, body->format);
+    }
+    switch (incr.state()) {
+    case IncrAssembler::State::receiving:
+        return;
+    case IncrAssembler::State::complete: {
         SelectionRead result;
         result.status = SelectionRead::Status::ok;
-        result.data = std::move(read.data);
-        result.type = read.type;
-        result.format = read.format;
+        result.type = incr.type() ? atomNames({incr.type()}).value(0) : QByteArray();
+        result.format = incr.format();
+        result.data = incr.takeData();
         finishRead(window, std::move(result));
         return;
     }
-    if (read.data.size() + size > read.maxBytes) {
-        // An owner that streams without end stops here, at the cap, not when memory runs out.
+    case IncrAssembler::State::tooLarge: {
         SelectionRead tooLarge;
         tooLarge.status = SelectionRead::Status::tooLarge;
         finishRead(window, tooLarge);
         return;
     }
-    XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
-        nullptr));
-    if (!body)
-        return;
-    if (read.type.isEmpty()) {
-        read.type = atomNames({body->type}).value(0);
-        read.format = body->format ? body->format : 8;
     }
-    read.data.append(static_cast<const char*>(xcb_get_property_value(body.get())),
-                     xcb_get_property_value_length(body.get()));
 }
 
 void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_event_t* ev) {

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 // xkb.h names a field "explicit"; keep it out of the C++ keyword's way.
@@ -566,6 +568,28 @@ namespace {
 struct TapThread final : QThread {
     using QThread::QThread;
 };
+
+// Qt's xcb plugin ends the process with exit() when the X server goes away, and exit() destroys static objects
+// (the shared clock among them) while the tap thread may still use them: its own connection breaks too and it
+// schedules a reconnect on the clock. Every running tap is stopped first, by a handler registered after the clock
+// it was given was made, so it runs before that clock is destroyed.
+struct RunningTaps {
+    std::mutex mutex;
+    std::set<PasteEventTap*> taps;
+};
+RunningTaps& runningTaps() {
+    static auto* running = new RunningTaps; // never destroyed: used during exit
+    return *running;
+}
+void stopRunningTapsAtExit() {
+    std::set<PasteEventTap*> taps;
+    {
+        std::lock_guard lock(runningTaps().mutex);
+        taps.swap(runningTaps().taps);
+    }
+    for (PasteEventTap* tap : taps)
+        tap->stop();
+}
 } // namespace
 
 bool PasteEventTap::start() {
@@ -586,12 +610,20 @@ bool PasteEventTap::start() {
         return false;
     }
     loop_ = std::move(loop);
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(stopRunningTapsAtExit); });
+    std::lock_guard lock(runningTaps().mutex);
+    runningTaps().taps.insert(this);
     return true;
 }
 
 void PasteEventTap::stop() {
     if (!loop_)
         return;
+    {
+        std::lock_guard lock(runningTaps().mutex);
+        runningTaps().taps.erase(this);
+    }
     Loop* loop = loop_.get();
     QThread* thread = loop->thread();
     QMetaObject::invokeMethod(

@@ -1,3 +1,4 @@
+#include "ExitWatchClock.h"
 #include "Models/PasteboardType.h"
 #include "Platform/SystemIdleTime.h"
 #include "Platform/SystemPasteboard.h"
@@ -340,6 +341,23 @@ TEST(ClipboardConnectionTest, RequestorsThatStopTakingIncrChunksAreDropped) {
     gone.reset();
     EXPECT_TRUE(waitUntil([&] { return connection.activeTransfers() == 0; }));
     EXPECT_TRUE(connection.ownsSelection());
+}
+
+// Qt ends the process with exit() when the X server goes away: static objects such as the shared clock are
+// destroyed then, while nothing destroys the services that use them. The loop stops before the clock goes.
+TEST(ClipboardConnectionTest, ExitStopsTheLoopBeforeStaticObjectsAreDestroyed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static ExitWatchClock clock;
+            auto* connection = new x11::ClipboardConnection(clock); // never destroyed, as at exit()
+            if (!connection->isConnected())
+                std::_Exit(2);
+            clock.stillRunning = [connection] { return connection->isConnected(); };
+            connection->write({{"UTF8_STRING", "UTF8_STRING", "x"}});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemPasteboardDefaultCapTest, TheUncappedReadIsStillBoundedAgainstEndlessOwners) {

@@ -1,6 +1,7 @@
 // The Ctrl+V grab against a real window of another process: own keystrokes pass untouched, a "hardware" Ctrl+V is
 // held for the decision and then replayed or swallowed, a slow decision is passed by the watchdog, and every other
 // key press and click is reported.
+#include "../ExitWatchClock.h"
 #include "EventTapFakeKeyboard.h"
 #include "KeyPostTargetProcess.h"
 #include "Platform/KeyEventLedger.h"
@@ -394,6 +395,26 @@ TEST_F(EventTap, OurOwnGrabIsNotTakenForAPasswordPrompt) {
 
 namespace vimo {
 namespace {
+
+// Qt ends the process with exit() when the X server goes away: static objects such as the shared clock are
+// destroyed then, while nothing destroys the services that use them. The tap stops before the clock goes.
+TEST(EventTapAtExit, StopsBeforeStaticObjectsAreDestroyed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static test::ExitWatchClock clock;
+            // Never destroyed, as at exit().
+            auto* layout = new SystemKeyboardLayout;
+            auto* resolver = new VKeyCodeResolver(*layout);
+            auto* ledger = new KeyEventLedger;
+            auto* tap = new PasteEventTap(*resolver, *ledger, clock);
+            if (!tap->start())
+                std::_Exit(2);
+            clock.stillRunning = [tap] { return tap->isRunning(); };
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(EventTapWithoutDisplay, DoesNotStartAndKeepsNoState) {
     test::ManualClock clock;
