@@ -11,7 +11,7 @@ AppPreset p(const char* id, const char* name, qint64 since) {
 namespace AppPresets {
 
 const QList<AppPreset>& protectedApps() {
-    static const QList<AppPreset> table{
+    static const QList<AppPreset>& table = *new QList<AppPreset>{
         p("com.openai.chat", "ChatGPT", 1),
         p("com.anthropic.claudefordesktop", "Claude", 1),
         p("ai.perplexity.mac", "Perplexity", 1),
@@ -36,7 +36,7 @@ const QList<AppPreset>& protectedApps() {
 }
 
 const QList<AppPreset>& ignored() {
-    static const QList<AppPreset> table{
+    static const QList<AppPreset>& table = *new QList<AppPreset>{
         p("com.1password.1password", "1Password", 1),
         p("com.bitwarden.desktop", "Bitwarden", 1),
         p("com.apple.Passwords", "Passwords", 1),
@@ -52,13 +52,10 @@ const QList<AppPreset>& ignored() {
 }
 
 const QList<AppPreset>& ai() {
-    static const QList<AppPreset> table{
-        p("com.openai.chat", "ChatGPT", 1),
-        p("com.anthropic.claudefordesktop", "Claude", 1),
-        p("ai.perplexity.mac", "Perplexity", 1),
-        p("com.openai.codex", "ChatGPT", 2),
-        p("ai.perplexity.macv3", "Perplexity", 2),
-        p("com.google.GeminiMacOS", "Gemini", 2),
+    static const QList<AppPreset>& table = *new QList<AppPreset>{
+        p("com.openai.chat", "ChatGPT", 1),        p("com.anthropic.claudefordesktop", "Claude", 1),
+        p("ai.perplexity.mac", "Perplexity", 1),   p("com.openai.codex", "ChatGPT", 2),
+        p("ai.perplexity.macv3", "Perplexity", 2), p("com.google.GeminiMacOS", "Gemini", 2),
         p("com.glean.desktop", "Glean", 2),
     };
     return table;
@@ -84,15 +81,18 @@ QList<AppRef> added(const QList<AppPreset>& presets, qint64 after) {
 
 namespace AppRefDefaults {
 const QList<AppRef>& defaultProtected() {
-    static const QList<AppRef> list = AppPresets::apps(AppPresets::protectedApps(), AppPresets::currentVersion);
+    static const QList<AppRef>& list =
+        *new QList<AppRef>(AppPresets::apps(AppPresets::protectedApps(), AppPresets::currentVersion));
     return list;
 }
 const QList<AppRef>& defaultIgnored() {
-    static const QList<AppRef> list = AppPresets::apps(AppPresets::ignored(), AppPresets::currentVersion);
+    static const QList<AppRef>& list =
+        *new QList<AppRef>(AppPresets::apps(AppPresets::ignored(), AppPresets::currentVersion));
     return list;
 }
 const QList<AppRef>& defaultAI() {
-    static const QList<AppRef> list = AppPresets::apps(AppPresets::ai(), AppPresets::currentVersion);
+    static const QList<AppRef>& list =
+        *new QList<AppRef>(AppPresets::apps(AppPresets::ai(), AppPresets::currentVersion));
     return list;
 }
 } // namespace AppRefDefaults

@@ -223,7 +223,7 @@ std::optional<VimoSettings> VimoSettings::fromJsonValue(const QJsonValue& value,
     r.clamp(key("echoWindowSeconds"), s.echoWindowSeconds, clampEchoWindowSeconds(s.echoWindowSeconds));
 
     if (unreadKeys) {
-        static const QStringList known = defaults().toJsonObject().keys();
+        static const QStringList& known = *new QStringList(defaults().toJsonObject().keys());
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!known.contains(it.key()))
                 unreadKeys->append(it.key());

@@ -18,7 +18,7 @@ struct Alias {
 };
 
 inline const QList<Alias>& table() {
-    static const QList<Alias> aliases{
+    static const QList<Alias>& aliases = *new QList<Alias>{
         // chat and meeting applications
         {"com.tinyspeck.slackmacgap", {"slack", "com.slack.Slack", "slack_slack"}},
         {"com.microsoft.teams2",

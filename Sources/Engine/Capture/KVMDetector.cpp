@@ -5,7 +5,7 @@
 namespace vimo {
 
 const QList<KVMDetector::Entry>& KVMDetector::table() {
-    static const QList<Entry> entries{
+    static const QList<Entry>& entries = *new QList<Entry>{
         {QStringLiteral("Barrier"),
          {QStringLiteral("barrier"), QStringLiteral("com.github.debauchee.barrier"),
           QStringLiteral("io.github.debauchee.barrier")},

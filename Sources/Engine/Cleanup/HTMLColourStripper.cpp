@@ -8,29 +8,29 @@
 namespace vimo {
 
 const QSet<QByteArray>& HTMLColourStripper::colourProperties() {
-    static const QSet<QByteArray> s{
+    static const QSet<QByteArray>& s = *new QSet<QByteArray>{
         "color",       "background",  "background-color", "background-image", "-webkit-text-fill-color",
         "caret-color", "border-color"};
     return s;
 }
 
 const QSet<QByteArray>& HTMLColourStripper::fontProperties() {
-    static const QSet<QByteArray> s{"font", "font-family", "font-size", "line-height"};
+    static const QSet<QByteArray>& s = *new QSet<QByteArray>{"font", "font-family", "font-size", "line-height"};
     return s;
 }
 
 const QSet<QByteArray>& HTMLColourStripper::colourAttributes() {
-    static const QSet<QByteArray> s{"bgcolor", "color", "text", "link", "vlink", "alink"};
+    static const QSet<QByteArray>& s = *new QSet<QByteArray>{"bgcolor", "color", "text", "link", "vlink", "alink"};
     return s;
 }
 
 const QSet<QByteArray>& HTMLColourStripper::fontAttributes() {
-    static const QSet<QByteArray> s{"face", "size"};
+    static const QSet<QByteArray>& s = *new QSet<QByteArray>{"face", "size"};
     return s;
 }
 
 const QSet<QByteArray>& HTMLColourStripper::monospaceTags() {
-    static const QSet<QByteArray> s{"pre", "code", "kbd", "samp", "tt"};
+    static const QSet<QByteArray>& s = *new QSet<QByteArray>{"pre", "code", "kbd", "samp", "tt"};
     return s;
 }
 
@@ -58,9 +58,9 @@ qsizetype findCaseless(QByteArrayView s, qsizetype from, QByteArrayView needle) 
 }
 
 const QSet<QByteArray>& propertiesToRemove(bool colours, bool fonts) {
-    static const QSet<QByteArray> none;
-    static const QSet<QByteArray> both =
-        QSet<QByteArray>(HTMLColourStripper::colourProperties()).unite(HTMLColourStripper::fontProperties());
+    static const QSet<QByteArray>& none = *new QSet<QByteArray>;
+    static const QSet<QByteArray>& both = *new QSet<QByteArray>(
+        QSet<QByteArray>(HTMLColourStripper::colourProperties()).unite(HTMLColourStripper::fontProperties()));
     if (colours && fonts)
         return both;
     if (colours)

@@ -22,7 +22,7 @@ const icu::RegexPattern& TrackingParameterStripper::urlPattern() {
 }
 
 const QSet<QString>& TrackingParameterStripper::trackingNames() {
-    static const QSet<QString> names{
+    static const QSet<QString>& names = *new QSet<QString>{
         QStringLiteral("fbclid"),      QStringLiteral("gclid"),   QStringLiteral("dclid"),
         QStringLiteral("msclkid"),     QStringLiteral("twclid"),  QStringLiteral("mc_eid"),
         QStringLiteral("mc_cid"),      QStringLiteral("_ga"),     QStringLiteral("_gl"),
@@ -80,8 +80,8 @@ bool TrackingParameterStripper::isTracking(QStringView item, const QString& host
         return false;
     // "si" is a share identifier on the video service and the music service's open links; elsewhere it may mean
     // anything.
-    static const QStringList siHosts{QStringLiteral("youtube.com"), QStringLiteral("youtu.be"),
-                                     QStringLiteral("open.spotify.com")};
+    static const QStringList& siHosts =
+        *new QStringList{QStringLiteral("youtube.com"), QStringLiteral("youtu.be"), QStringLiteral("open.spotify.com")};
     for (const QString& domain : siHosts)
         if (host == domain || host.endsWith(u'.' + domain))
             return true;

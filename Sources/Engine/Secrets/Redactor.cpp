@@ -7,7 +7,7 @@ namespace vimo {
 namespace {
 
 const QString& bullets() {
-    static const QString b(Redactor::kMaskBulletCount, QChar(0x2022));
+    static const QString& b = *new QString(Redactor::kMaskBulletCount, QChar(0x2022));
     return b;
 }
 

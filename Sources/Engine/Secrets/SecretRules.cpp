@@ -104,7 +104,7 @@ QList<SecretRule> buildRules() {
 } // namespace
 
 const QList<SecretRule>& SecretRules::all() {
-    static const QList<SecretRule> rules = buildRules();
+    static const QList<SecretRule>& rules = *new QList<SecretRule>(buildRules());
     return rules;
 }
 

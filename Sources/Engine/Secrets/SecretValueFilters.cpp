@@ -26,7 +26,7 @@ double ShannonEntropy::bitsPerCharacter(QStringView value) {
 namespace SecretValueFilters {
 
 const QSet<QString>& commonWords() {
-    static const QSet<QString> words{
+    static const QSet<QString>& words = *new QSet<QString>{
         QStringLiteral("required"), QStringLiteral("optional"),     QStringLiteral("string"),
         QStringLiteral("number"),   QStringLiteral("boolean"),      QStringLiteral("integer"),
         QStringLiteral("double"),   QStringLiteral("float"),        QStringLiteral("password"),
@@ -72,7 +72,7 @@ bool isWordLike(QStringView value) {
 }
 
 bool isCommonWord(QStringView value) {
-    static const QString trimmed = QStringLiteral(",;:.)]}");
+    static const QString& trimmed = *new QString(QStringLiteral(",;:.)]}"));
     QString lower = value.toString().toLower();
     qsizetype start = 0, end = lower.size();
     while (start < end && trimmed.contains(lower[start]))

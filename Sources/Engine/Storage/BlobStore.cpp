@@ -52,7 +52,7 @@ BlobStore::BlobStore(const QString& directory) : directory_(directory) {
 }
 
 QString BlobStore::fileExtension(const QString& uti) {
-    static const QHash<QString, QString> table{
+    static const QHash<QString, QString>& table = *new QHash<QString, QString>{
         {QStringLiteral("public.png"), QStringLiteral("png")},
         {QStringLiteral("public.tiff"), QStringLiteral("tiff")},
         {QStringLiteral("public.jpeg"), QStringLiteral("jpg")},
