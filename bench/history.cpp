@@ -5,6 +5,7 @@
 //
 // Environment: VIMO_BENCH_ITEMS (default 100000), VIMO_BENCH_QUERIES (per row, default 200), VIMO_BENCH_REFERENCE=1
 // also times the plain one-statement query for comparison.
+#include "Engine/Storage/HistorySearch.h"
 #include "Engine/Storage/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <random>
 
 using namespace vimo;
@@ -179,7 +181,16 @@ int main(int argc, char** argv) {
                                     : QDir::tempPath() + QStringLiteral("/vimo-bench-history-v2-%1").arg(itemCount);
     BenchVault vault;
     SystemDateProvider dates;
+    QElapsedTimer opened;
+    opened.start();
     HistoryStore store(folder, vault, dates);
+    const bool indexed = store.waitForSearchIndex();
+    {
+        const auto f = store.searchIndexFigures();
+        std::printf("search index: %s in %.0f ms, %lld items, %lld grams (%lld as bit sets), %.1f MB\n",
+                    indexed ? "loaded" : "NOT in use", opened.nsecsElapsed() / 1e6, (long long)f.items,
+                    (long long)f.grams, (long long)f.denseGrams, double(f.bytes) / 1e6);
+    }
 
     Corpus corpus;
     const double base = Date::systemNow().secondsSince1970 - 86400.0 * 200;
@@ -298,7 +309,14 @@ int main(int argc, char** argv) {
     rows.append(
         {QStringLiteral("empty kind:image"), QList<SearchQuery>(perRow, SearchQuery{QString(), {}, ClipKind::image})});
 
-    std::printf("\nitems(matching:, limit: 200) in ms%s\n", withReference ? "  (reference: one statement)" : "");
+    // VIMO_BENCH_SQL_PLAN=1 times the SQL plan alone (what items() uses without the in-memory index).
+    std::unique_ptr<SqlConnection> sqlPlan;
+    if (qEnvironmentVariableIntValue("VIMO_BENCH_SQL_PLAN") == 1) {
+        sqlPlan = SqlConnection::open(folder + QStringLiteral("/vimo.sqlite"));
+        HistorySearch::registerFunctions(*sqlPlan);
+    }
+    std::printf("\nitems(matching:, limit: 200) in ms%s%s\n", withReference ? "  (reference: one statement)" : "",
+                sqlPlan ? "  (SQL plan alone)" : "");
     std::printf("%-28s %8s %8s %8s %10s%s\n", "query", "p50", "p95", "max", "avg rows",
                 withReference ? "  ref p50  ref p95" : "");
     for (const Row& row : rows) {
@@ -307,7 +325,7 @@ int main(int argc, char** argv) {
         for (const SearchQuery& q : row.queries) {
             QElapsedTimer t;
             t.start();
-            const auto items = store.items(q, 200);
+            const auto items = sqlPlan ? HistorySearch::run(*sqlPlan, q, 200, Date::systemNow()) : store.items(q, 200);
             times.append(double(t.nsecsElapsed()) / 1e6);
             results += double(items.size());
             if (withReference) {
@@ -323,6 +341,14 @@ int main(int argc, char** argv) {
         if (withReference)
             std::printf("  %7.2f  %7.2f", percentile(refTimes, 0.5), percentile(refTimes, 0.95));
         std::printf("\n");
+        if (qEnvironmentVariableIntValue("VIMO_BENCH_SLOWEST") > 0) { // the tail, to see what makes it
+            QList<qsizetype> byTime(times.size());
+            std::iota(byTime.begin(), byTime.end(), 0);
+            std::sort(byTime.begin(), byTime.end(), [&](qsizetype a, qsizetype b) { return times[a] > times[b]; });
+            for (qsizetype k = 0;
+                 k < std::min<qsizetype>(qEnvironmentVariableIntValue("VIMO_BENCH_SLOWEST"), byTime.size()); ++k)
+                std::printf("    %8.2f ms  '%s'\n", times[byTime[k]], qPrintable(row.queries[byTime[k]].text));
+        }
         std::fflush(stdout);
     }
 
@@ -408,9 +434,11 @@ int main(int argc, char** argv) {
                 break;
         }
         std::printf("\npurge of deleted text after deleting %lld items: %d steps of %d pages, step p50 %.2f ms, "
-                    "p95 %.2f ms, max %.2f ms, total writer time %.2f s\n",
+                    "p95 %.2f ms, max %.2f ms before the last (folding the log, mostly beside the writer) %.2f ms, "
+                    "total %.2f s\n",
                     (long long)ids.size(), int(steps.size()), HistoryStore::kPurgePagesPerStep, percentile(steps, 0.5),
-                    percentile(steps, 0.95), percentile(steps, 1.0), total / 1000.0);
+                    percentile(steps, 0.95), percentile(steps.mid(0, std::max<qsizetype>(0, steps.size() - 1)), 1.0),
+                    steps.isEmpty() ? 0.0 : steps.last(), total / 1000.0);
     }
     return 0;
 }

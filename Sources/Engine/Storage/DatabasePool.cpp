@@ -1,6 +1,9 @@
 #include "Engine/Storage/DatabasePool.h"
 
+#include "Core/Logging.h"
 #include "Engine/Storage/DatabaseError.h"
+
+#include <sqlite3.h>
 
 namespace vimo {
 
@@ -11,9 +14,63 @@ DatabasePool::DatabasePool(const QString& path, Configuration configuration)
     auto mode = writer_->prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw DatabaseError(1, QStringLiteral("could not switch the database to write-ahead logging"));
+    // Replaces SQLite's own checkpoint after commit.
+    sqlite3_wal_hook(
+        writer_->handle(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages)
+                static_cast<DatabasePool*>(self)->requestCheckpoint();
+            return SQLITE_OK;
+        },
+        this);
 }
 
-DatabasePool::~DatabasePool() = default;
+DatabasePool::~DatabasePool() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWanted_.notify_all();
+    if (checkpointer_.joinable())
+        checkpointer_.join();
+}
+
+void DatabasePool::requestCheckpoint() noexcept {
+    std::lock_guard lock(checkpointMutex_);
+    if (stopping_)
+        return;
+    checkpointRequested_ = true;
+    if (!checkpointer_.joinable()) {
+        try {
+            checkpointer_ = std::thread([this] { runCheckpoints(); });
+        } catch (...) {
+            return; // no thread: the log keeps growing until the next explicit fold
+        }
+    }
+    checkpointWanted_.notify_one();
+}
+
+void DatabasePool::runCheckpoints() noexcept {
+    std::unique_ptr<SqlConnection> own;
+    std::unique_lock lock(checkpointMutex_);
+    for (;;) {
+        checkpointWanted_.wait(lock, [this] { return checkpointRequested_ || stopping_; });
+        if (stopping_)
+            return;
+        checkpointRequested_ = false;
+        lock.unlock();
+        try {
+            if (!own)
+                own = SqlConnection::open(path_);
+            own->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+        } catch (const std::exception& e) {
+            qCWarning(lcStorage) << "Folding the write-ahead log failed; it is tried again after later writes:"
+                                 << e.what();
+            own.reset();
+        }
+        lock.lock();
+    }
+}
 
 std::unique_ptr<SqlConnection> DatabasePool::openConnection(bool reader) {
     auto connection = SqlConnection::open(path_);
@@ -58,6 +115,18 @@ DatabasePool::Lease::~Lease() {
     std::lock_guard lock(pool.readersMutex_);
     pool.idleReaders_.push_back(std::move(connection));
     pool.readerReturned_.notify_one();
+}
+
+void DatabasePool::setWriteHooks(WriteHooks hooks) {
+    std::lock_guard lock(writerMutex_);
+    hooks_ = std::move(hooks);
+}
+
+void DatabasePool::afterWrite(bool committed) noexcept {
+    if (committed && hooks_.committed)
+        hooks_.committed(*writer_);
+    else if (!committed && hooks_.rolledBack)
+        hooks_.rolledBack();
 }
 
 } // namespace vimo

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vimo {
@@ -38,11 +39,43 @@ public:
     // `body` runs inside BEGIN IMMEDIATE ... COMMIT on the writer; an exception rolls back and is rethrown.
     template <typename F> auto write(F&& body) {
         std::lock_guard lock(writerMutex_);
-        return inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<F>(body));
+        try {
+            if constexpr (std::is_void_v<decltype(body(*writer_))>) {
+                inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<F>(body));
+                afterWrite(true);
+            } else {
+                auto result = inTransaction(*writer_, "BEGIN IMMEDIATE", std::forward<F>(body));
+                afterWrite(true);
+                return result;
+            }
+        } catch (...) {
+            afterWrite(false);
+            throw;
+        }
     }
 
     // `body` runs on the writer outside any transaction (checkpoints, merges that commit by themselves).
     template <typename F> auto writeWithoutTransaction(F&& body) {
+        std::lock_guard lock(writerMutex_);
+        if constexpr (std::is_void_v<decltype(body(*writer_))>) {
+            body(*writer_);
+            afterWrite(true);
+        } else {
+            auto result = body(*writer_);
+            afterWrite(true);
+            return result;
+        }
+    }
+
+    // Runs on the writer, under its lock, after every write: `committed` after a commit (or statements outside a
+    // transaction), `rolledBack` after a rollback. Neither may throw. Set once, before writes begin.
+    struct WriteHooks {
+        std::function<void(SqlConnection& writer)> committed;
+        std::function<void()> rolledBack;
+    };
+    void setWriteHooks(WriteHooks hooks);
+    // Runs `body` on the writer under its lock, outside any transaction and without the hooks.
+    template <typename F> auto withWriter(F&& body) {
         std::lock_guard lock(writerMutex_);
         return body(*writer_);
     }
@@ -72,6 +105,19 @@ private:
         }
     }
     static void rollback(SqlConnection& db) noexcept;
+
+    // The log is folded back into the file by a thread of its own once it has grown, instead of by the writer at the
+    // end of whichever commit crossed the line: that fold and its fsync would hold every other write up.
+    static constexpr int kCheckpointPages = 1000;
+    void requestCheckpoint() noexcept;
+    void runCheckpoints() noexcept;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWanted_;
+    bool checkpointRequested_ = false;
+    bool stopping_ = false;
+    std::thread checkpointer_;
+    void afterWrite(bool committed) noexcept;
+    WriteHooks hooks_;
     std::unique_ptr<SqlConnection> openConnection(bool reader);
 
     QString path_;

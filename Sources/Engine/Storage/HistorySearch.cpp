@@ -88,27 +88,7 @@ QString foldedNeedle(const QString& text) {
     return s;
 }
 
-// The list order as a comparable key.
-struct OrderKey {
-    qint64 pinned = 0;
-    std::optional<qint64> pinOrder;
-    double last = 0;
-    qint64 id = 0;
-
-    static OrderKey of(const SqlStatement& st) {
-        return {st.int64("is_pinned"), st.optionalInt64("pin_order"), st.real("last_copied_at"), st.int64("id")};
-    }
-    // True when `a` is listed before `b`.
-    friend bool before(const OrderKey& a, const OrderKey& b) {
-        if (a.pinned != b.pinned)
-            return a.pinned > b.pinned;
-        if (a.pinOrder != b.pinOrder) // NULL sorts first in ascending order
-            return !a.pinOrder || (b.pinOrder && *a.pinOrder < *b.pinOrder);
-        if (a.last != b.last)
-            return a.last > b.last;
-        return a.id > b.id;
-    }
-};
+using OrderKey = HistorySearch::ListPlace;
 
 struct Keyed {
     OrderKey key;
@@ -331,7 +311,7 @@ private:
             hits.reserve(batch.size());
             QList<qint64> sorted = batch;
             std::sort(sorted.begin(), sorted.end());
-            for (const auto& [lo, hi] : clusters(sorted)) {
+            for (const auto& [lo, hi] : HistorySearch::idRanges(sorted)) {
                 members.reset();
                 members.bind(1, phrase).bind(2, lo).bind(3, hi);
                 while (members.step())
@@ -357,39 +337,6 @@ private:
         return out;
     }
 
-    // Splits sorted ids into a few ranges so that far-off ids (old items copied again, pins) do not make the
-    // full-text index scan everything in between, while the number of range queries per batch stays small.
-    static QList<std::pair<qint64, qint64>> clusters(const QList<qint64>& sorted) {
-        // A range query costs about as much as reading a few hundred matches, so gaps wider than that are split,
-        // up to a bound on the queries per batch.
-        constexpr qsizetype kMaxRanges = 64;
-        constexpr qint64 kNearby = 256;
-        QList<std::pair<qint64, qint64>> ranges;
-        if (sorted.isEmpty())
-            return ranges;
-        // Split at the widest gaps (at most kMaxRanges - 1 of them), and only where a gap is really wide.
-        QList<std::pair<qint64, qsizetype>> gaps; // (width, index of the id after the gap)
-        for (qsizetype i = 1; i < sorted.size(); ++i)
-            if (sorted[i] - sorted[i - 1] > kNearby)
-                gaps.append({sorted[i] - sorted[i - 1], i});
-        if (gaps.size() > kMaxRanges - 1) {
-            std::nth_element(gaps.begin(), gaps.begin() + (kMaxRanges - 1), gaps.end(),
-                             [](const auto& x, const auto& y) { return x.first > y.first; });
-            gaps.resize(kMaxRanges - 1);
-        }
-        QList<qsizetype> cuts;
-        for (const auto& g : gaps)
-            cuts.append(g.second);
-        std::sort(cuts.begin(), cuts.end());
-        qsizetype begin = 0;
-        for (qsizetype cut : cuts) {
-            ranges.append({sorted[begin], sorted[cut - 1]});
-            begin = cut;
-        }
-        ranges.append({sorted[begin], sorted.last()});
-        return ranges;
-    }
-
     SqlConnection& db_;
     const SearchQuery& query_;
     const HistorySearch::Plan& p_;
@@ -400,6 +347,47 @@ private:
 };
 
 } // namespace
+
+bool HistorySearch::likeContains(std::string_view hay, std::string_view foldedNeedle) {
+    return containsFolded(reinterpret_cast<const unsigned char*>(hay.data()), hay.size(),
+                          reinterpret_cast<const unsigned char*>(foldedNeedle.data()), foldedNeedle.size());
+}
+
+QByteArray HistorySearch::foldedLikeNeedle(const QString& text) {
+    return foldedNeedle(text).toUtf8();
+}
+
+// Splits sorted ids into a few ranges so that far-off ids (old items copied again, pins) do not make the
+// full-text index scan everything in between, while the number of range queries per batch stays small.
+QList<std::pair<qint64, qint64>> HistorySearch::idRanges(const QList<qint64>& sorted) {
+    // A range query costs about as much as reading a few hundred matches, so gaps wider than that are split,
+    // up to a bound on the queries per batch.
+    constexpr qsizetype kMaxRanges = 64;
+    QList<std::pair<qint64, qint64>> ranges;
+    if (sorted.isEmpty())
+        return ranges;
+    // Split at the widest gaps (at most kMaxRanges - 1 of them), and only where a gap is really wide.
+    QList<std::pair<qint64, qsizetype>> gaps; // (width, index of the id after the gap)
+    for (qsizetype i = 1; i < sorted.size(); ++i)
+        if (sorted[i] - sorted[i - 1] > kNearbyIds)
+            gaps.append({sorted[i] - sorted[i - 1], i});
+    if (gaps.size() > kMaxRanges - 1) {
+        std::nth_element(gaps.begin(), gaps.begin() + (kMaxRanges - 1), gaps.end(),
+                         [](const auto& x, const auto& y) { return x.first > y.first; });
+        gaps.resize(kMaxRanges - 1);
+    }
+    QList<qsizetype> cuts;
+    for (const auto& g : gaps)
+        cuts.append(g.second);
+    std::sort(cuts.begin(), cuts.end());
+    qsizetype begin = 0;
+    for (qsizetype cut : cuts) {
+        ranges.append({sorted[begin], sorted[cut - 1]});
+        begin = cut;
+    }
+    ranges.append({sorted[begin], sorted.last()});
+    return ranges;
+}
 
 void HistorySearch::registerFunctions(SqlConnection& db) {
     const int rc = sqlite3_create_function_v2(db.handle(), "vimo_contains", 2,

@@ -5,7 +5,9 @@
 #include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryDatabase.h"
 #include "Engine/Storage/HistorySearch.h"
+#include "Engine/Storage/HistorySearchIndex.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,9 +54,12 @@ HistoryStore::HistoryStore(const QString& directory, Vaulting& vault, const Date
     HistoryDatabase::hardenPermissions(directory_);
     if (QFile::exists(markerPath(directory_)))
         purge_.pending = true;
+    startSearchIndex();
 }
 
-HistoryStore::~HistoryStore() = default;
+HistoryStore::~HistoryStore() {
+    stopSearchIndex();
+}
 
 int HistoryStore::sweepOrphanedBlobs() {
     return pool_->write([&](SqlConnection& db) {
@@ -330,11 +335,29 @@ void HistoryStore::finishWrite(const Garbage& garbage, bool foldWAL) noexcept {
     }
     if (foldWAL) {
         try {
-            pool_->writeWithoutTransaction(
-                [](SqlConnection& db) { db.execute(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)")); });
+            foldWriteAheadLog();
         } catch (...) {
         }
     }
+}
+
+bool HistoryStore::foldWriteAheadLog() {
+    // Copying the log's pages back into the file, and the file's fsync, happen on a connection of their own beside
+    // the writer, so writes go on meanwhile. The writer then only folds what was written since and cuts the log.
+    QElapsedTimer timer;
+    timer.start();
+    {
+        auto own = SqlConnection::open(pool_->path());
+        own->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+    }
+    const qint64 beside = timer.restart();
+    const bool folded = pool_->writeWithoutTransaction([](SqlConnection& db) {
+        auto st = db.prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+        return st.step() && st.int64(0) == 0;
+    });
+    qCDebug(lcStorage) << "Folded the write-ahead log:" << beside << "ms beside the writer," << timer.elapsed()
+                       << "ms holding it";
+    return folded;
 }
 
 // MARK: - Deleted text
@@ -394,10 +417,7 @@ HistoryStore::TextPurgeStatus HistoryStore::purgeDeletedText(Clock& clock, doubl
             purge_.needsCheckpoint = true;
         }
         // The old pages also live in the write-ahead log until it is folded back and cut to zero.
-        const bool folded = pool_->writeWithoutTransaction([](SqlConnection& db) {
-            auto st = db.prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-            return st.step() && st.int64(0) == 0;
-        });
+        const bool folded = foldWriteAheadLog();
         ++status.steps;
         if (!folded)
             break; // a reader holds an old snapshot; try again next time

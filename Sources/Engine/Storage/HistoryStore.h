@@ -10,13 +10,16 @@
 #include <QSet>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace vimo {
 
 class SqlStatement;
+class HistorySearchIndex;
 
 // The SQLite history: items, their flavours (inline, or in content-named blob files), sealed payloads of sensitive
 // items, search and maintenance. No lock of its own: every operation is one transaction of the pool.
@@ -56,6 +59,17 @@ public:
     // Above this many full-text matches the list walks items in order instead of sorting the matches.
     void setDirectMatchLimit(int matches) { directMatchLimit_.store(matches); }
 
+    // The in-memory search index loads in the background after opening; until it is ready the list query uses its
+    // SQL plan. Blocks until loading has ended; true when the index is in use.
+    bool waitForSearchIndex();
+    // Above this many full-text matches the index walks the list instead of ordering the matches.
+    void setFullTextProbeLimit(int matches);
+    bool searchIndexReady() const;
+    struct SearchIndexFigures {
+        qint64 items = 0, grams = 0, denseGrams = 0, bytes = 0;
+    };
+    SearchIndexFigures searchIndexFigures() const;
+
     // Removed or changed text stays in the full-text index's segments (this SQLite has no FTS5 secure-delete) until
     // they are merged. These run that merge in small steps, each its own short write transaction.
     struct TextPurgeStatus {
@@ -92,6 +106,9 @@ private:
     QStringList blobPaths(SqlConnection& db, const QList<qint64>& itemIDs);
     void collectUnreferenced(const QStringList& candidates, SqlConnection& db, Garbage& garbage);
     void finishWrite(const Garbage& garbage, bool foldWAL) noexcept;
+    // Folds the write-ahead log back into the file and cuts it to zero; false when a reader's snapshot still needs
+    // it. Throws DatabaseError.
+    bool foldWriteAheadLog();
     int deleteItemsIn(SqlConnection& db, const QList<qint64>& ids, Garbage& garbage);
     int deleteAndFinish(const std::function<QList<qint64>(SqlConnection&)>& chooseIDs);
     void upgradeToSensitive(SqlConnection& db, const ClipItem& item, const QString& title, const QList<QString>& kinds,
@@ -115,6 +132,23 @@ private:
     std::mutex appNamesMutex_;
     std::optional<QStringList> appNames_;
     QStringList appNamesBeforeLoad_; // written while the list was being read for the first time
+
+    // The search index, kept in step with every committed write through the pool's hooks.
+    enum class IndexState { loading, ready, off };
+    struct SearchIndexState {
+        std::unique_ptr<HistorySearchIndex> index;
+        std::atomic<IndexState> state{IndexState::loading};
+        std::atomic<bool> stop{false};
+        QSet<qint64> changed; // items touched by the write in progress (writer only)
+        QSet<qint64> pending; // items written while the index was loading (writer only)
+        std::thread loader;
+        std::mutex loadedMutex;
+        std::condition_variable loaded;
+    } search_;
+    void startSearchIndex();
+    void stopSearchIndex() noexcept;
+    void loadSearchIndex() noexcept;
+    void onWriteCommitted(SqlConnection& writer) noexcept;
 
     struct PurgeState {
         std::atomic<bool> pending{false};

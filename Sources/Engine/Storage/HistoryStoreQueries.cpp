@@ -1,8 +1,13 @@
 #include "Engine/Storage/HistorySearch.h"
+#include "Engine/Storage/HistorySearchIndex.h"
 #include "Engine/Storage/HistoryStore.h"
 
+#include "Core/Logging.h"
 #include "Core/Unicode.h"
 #include "Engine/Storage/DatabaseError.h"
+
+#include <cstring>
+#include <sqlite3.h>
 
 namespace vimo {
 
@@ -27,9 +32,106 @@ bool isLineBreak(QChar c) {
 }
 } // namespace
 
+void HistoryStore::startSearchIndex() {
+    search_.index = std::make_unique<HistorySearchIndex>();
+    pool_->withWriter([this](SqlConnection& db) {
+        sqlite3_update_hook(
+            db.handle(),
+            [](void* self, int, const char*, const char* table, sqlite3_int64 rowid) {
+                if (std::strcmp(table, "item") == 0)
+                    static_cast<HistoryStore*>(self)->search_.changed.insert(rowid);
+            },
+            this);
+    });
+    pool_->setWriteHooks({[this](SqlConnection& db) { onWriteCommitted(db); }, [this] { search_.changed.clear(); }});
+    search_.loader = std::thread([this] { loadSearchIndex(); });
+}
+
+void HistoryStore::stopSearchIndex() noexcept {
+    search_.stop = true;
+    if (search_.loader.joinable())
+        search_.loader.join();
+    pool_->setWriteHooks({});
+    pool_->withWriter([](SqlConnection& db) { sqlite3_update_hook(db.handle(), nullptr, nullptr); });
+}
+
+void HistoryStore::loadSearchIndex() noexcept {
+    bool loaded = false;
+    try {
+        loaded = pool_->read([this](SqlConnection& db) { return search_.index->load(db, search_.stop); });
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage) << "The search index could not be loaded; searches use the database alone:" << e.what();
+    }
+    // Under the writer's lock no write commits, so the items written while loading are caught up exactly once.
+    pool_->withWriter([&](SqlConnection& db) {
+        IndexState next = IndexState::off;
+        if (loaded) {
+            try {
+                search_.index->refresh(db, search_.pending);
+                next = IndexState::ready;
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage) << "The search index could not catch up; searches use the database alone:"
+                                     << e.what();
+            }
+        }
+        search_.pending.clear();
+        std::lock_guard lock(search_.loadedMutex);
+        search_.state = next;
+    });
+    search_.loaded.notify_all();
+}
+
+void HistoryStore::onWriteCommitted(SqlConnection& writer) noexcept {
+    if (search_.changed.isEmpty())
+        return;
+    QSet<qint64> ids;
+    ids.swap(search_.changed);
+    switch (search_.state.load()) {
+    case IndexState::loading:
+        search_.pending.unite(ids);
+        return;
+    case IndexState::off:
+        return;
+    case IndexState::ready:
+        break;
+    }
+    try {
+        search_.index->refresh(writer, ids);
+    } catch (const std::exception& e) {
+        // A stale index would hide items; the database alone answers from now on.
+        search_.state = IndexState::off;
+        qCWarning(lcStorage) << "The search index fell behind a write; searches use the database alone:" << e.what();
+    }
+}
+
+bool HistoryStore::waitForSearchIndex() {
+    std::unique_lock lock(search_.loadedMutex);
+    search_.loaded.wait(lock, [this] { return search_.state.load() != IndexState::loading; });
+    return search_.state.load() == IndexState::ready;
+}
+
+void HistoryStore::setFullTextProbeLimit(int matches) {
+    search_.index->setFullTextProbeLimit(matches);
+}
+
+bool HistoryStore::searchIndexReady() const {
+    return search_.state.load() == IndexState::ready;
+}
+
+HistoryStore::SearchIndexFigures HistoryStore::searchIndexFigures() const {
+    const auto s = search_.index->stats();
+    return {s.items, s.grams, s.denseGrams, s.bytes};
+}
+
 QList<ClipItem> HistoryStore::items(const SearchQuery& query, int limit) {
     if (limit < 1)
         return {};
+    // Up to three characters the in-memory index answers; longer phrases are rarer, and the full-text index finds
+    // them with its positions, which character pairs cannot.
+    const HistorySearch::Plan plan = HistorySearch::plan(query);
+    if (search_.state.load() == IndexState::ready && unicode::scalarCount(plan.text) <= 3)
+        return pool_->read(
+            [&](SqlConnection& db) { return search_.index->search(db, plan, limit, Date::systemNow()); });
     return pool_->read([&](SqlConnection& db) {
         QStringList names;
         if (query.app)

@@ -136,6 +136,12 @@ QString SqlStatement::text(int col) const {
     return p ? QString::fromUtf8(p, n) : QString();
 }
 
+std::string_view SqlStatement::utf8(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    const int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string_view(p, size_t(n)) : std::string_view();
+}
+
 QByteArray SqlStatement::blob(int col) const {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
     const int n = sqlite3_column_bytes(stmt_, col);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +49,8 @@ public:
     double real(int col) const;
     QString text(int col) const;
     QByteArray blob(int col) const;
+    // The column's text as UTF-8 bytes, valid until the next step or reset; empty for NULL.
+    std::string_view utf8(int col) const;
     std::optional<qint64> optionalInt64(int col) const;
     std::optional<double> optionalReal(int col) const;
     std::optional<QString> optionalText(int col) const;

@@ -1,7 +1,11 @@
 #include "Engine/Storage/HistorySearch.h"
+#include "Engine/Storage/HistorySearchIndex.h"
 #include "StorageTestSupport.h"
 
+#include <functional>
+#include <limits>
 #include <random>
+#include <string>
 
 using namespace vimo;
 using namespace vimo::test;
@@ -130,6 +134,13 @@ TEST_F(Queries, RowsWrittenFromOutsideDecodeTolerantly) {
     EXPECT_TRUE(item.secretKinds.isEmpty());
     exec(QStringLiteral("UPDATE item SET secret_kinds = '[\"a\", 3]' WHERE id = %1").arg(id));
     EXPECT_TRUE(store->items(SearchQuery{}, 1).value(0).secretKinds.isEmpty());
+    // A pin flag other than 0 or 1 sorts as the database sorts it.
+    const qint64 other = insert(textClip(QStringLiteral("odd pin")), 1'700'000'100.0);
+    store->setPinned(true, other);
+    exec(QStringLiteral("UPDATE item SET is_pinned = 2 WHERE id = %1").arg(id));
+    open();
+    EXPECT_EQ(store->items(SearchQuery{}, 10), store->referenceItems(SearchQuery{}, 10));
+    EXPECT_EQ(store->items(SearchQuery{}, 10).value(0).id, id);
 }
 
 TEST_F(Queries, StatsAndAllowlist) {
@@ -220,16 +231,109 @@ TEST_F(Queries, ThePlannedListEqualsTheOneStatementQuery) {
             for (const auto& kind : kinds)
                 queries.append(SearchQuery{tx, app, kind});
 
-    for (int directLimit : {0, 3, 1 << 30}) {
-        store->setDirectMatchLimit(directLimit);
-        for (int limit : {1, 7, 200}) {
-            for (const SearchQuery& q : queries) {
-                const auto expected = store->referenceItems(q, limit);
-                ASSERT_EQ(store->items(q, limit), expected)
-                    << "text '" << q.text.toStdString() << "' app '" << q.app.value_or(QString()).toStdString()
-                    << "' kind " << (q.kind ? rawValue(*q.kind).toStdString() : "-") << " limit " << limit << " direct "
-                    << directLimit;
+    // The in-memory index (what items() uses once loaded), and the SQL plan it falls back on, forced down each of
+    // its paths.
+    ASSERT_TRUE(store->searchIndexReady());
+    auto own = SqlConnection::open(dir() + QStringLiteral("/vimo.sqlite"));
+    HistorySearch::registerFunctions(*own);
+    for (int limit : {1, 7, 200}) {
+        for (const SearchQuery& q : queries) {
+            const auto expected = store->referenceItems(q, limit);
+            const auto describe = [&](const char* path) {
+                return "text '" + q.text.toStdString() + "' app '" + q.app.value_or(QString()).toStdString() +
+                       "' kind " + (q.kind ? rawValue(*q.kind).toStdString() : "-") + " limit " +
+                       std::to_string(limit) + " via " + path;
+            };
+            for (int probe : {0, 3, HistorySearchIndex::kFullTextProbe}) {
+                store->setFullTextProbeLimit(probe);
+                ASSERT_EQ(store->items(q, limit), expected) << describe("index") << " probe " << probe;
             }
+            for (int directLimit : {0, 3, 1 << 30})
+                ASSERT_EQ(HistorySearch::run(*own, q, limit, Date::systemNow(), directLimit), expected)
+                    << describe("SQL plan") << " direct " << directLimit;
         }
     }
+}
+
+// Every kind of write reaches the index; after each one, and after reopening (the index then loads from the file),
+// the list answers what the one-statement query answers.
+TEST_F(Queries, TheIndexFollowsEveryWrite) {
+    std::vector<qint64> ids;
+    for (int n = 0; n < 40; ++n) {
+        NewClip c = textClip(
+            QStringLiteral("item %1 %2").arg(n).arg(n % 3 ? QStringLiteral("alpha beta") : QStringLiteral("gamma")),
+            n % 2 ? QStringLiteral("Mail") : QStringLiteral("Editor"));
+        c.kind = n % 4 ? ClipKind::text : ClipKind::link;
+        ids.push_back(insert(c, 1000 + n));
+    }
+    const QList<SearchQuery> queries{SearchQuery{},
+                                     text(QStringLiteral("alpha")),
+                                     text(QStringLiteral("gam")),
+                                     text(QStringLiteral("g")),
+                                     text(QStringLiteral("zz")),
+                                     text(QStringLiteral("secret words")),
+                                     text(QStringLiteral("seen in an image")),
+                                     SearchQuery{QStringLiteral("item 1"), QStringLiteral("mail"), ClipKind::text},
+                                     SearchQuery{QString(), {}, ClipKind::link}};
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+    };
+    const QList<Step> steps{
+        {"an old item copied again",
+         [&] { store->upsert(textClip(QStringLiteral("item 3 gamma"), QStringLiteral("Editor")), Date{5000}, 1.0); }},
+        {"pin", [&] { store->setPinned(true, ids[7]); }},
+        {"pin another", [&] { store->setPinned(true, ids[2]); }},
+        {"unpin", [&] { store->setPinned(false, ids[7]); }},
+        {"delete",
+         [&] {
+             store->deleteItems({ids[10], ids[11], ids[12]});
+         }},
+        {"a new secret",
+         [&] {
+             NewClip c = sensitiveClip(QStringLiteral("secret words"));
+             c.expiresAt = Date::systemNow().adding(3600);
+             store->upsert(c, Date{6000}, 1.0);
+         }},
+        {"marked sensitive", [&] { store->markSensitive(ids[20], {QStringLiteral("token")}, std::nullopt); }},
+        {"marked not secret", [&] { store->markNotSecret(ids[20]); }},
+        {"recognised text", [&] { store->setOCRText(QStringLiteral("seen in an image"), ids[30]); }},
+        {"expired and purged",
+         [&] {
+             store->markSensitive(ids[31], {QStringLiteral("token")}, Date::systemNow().adding(-10));
+             store->purgeExpired(Date::systemNow());
+         }},
+        {"retention",
+         [&] { store->enforceRetention(25, std::nullopt, std::numeric_limits<qint64>::max(), Date{7000}); }},
+        {"clear unpinned", [&] { store->clearUnpinned(); }},
+        {"after clearing", [&] { insert(textClip(QStringLiteral("fresh alpha")), 8000); }},
+        {"reopened", [&] { open(); }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        for (const SearchQuery& q : queries)
+            ASSERT_EQ(store->items(q, 200), store->referenceItems(q, 200))
+                << "after " << step.what << ", query '" << q.text.toStdString() << "'";
+    }
+}
+
+// Case: the full-text side folds as the trigram index does (beyond ASCII too), the short LIKE side folds ASCII only;
+// text that is not clean UTF-8 is left to SQLite's own operators.
+TEST_F(Queries, FoldingAndBrokenTextMatchAsTheDatabaseDoes) {
+    double t = 1;
+    for (const char* s : {"ÉCOLE du soir", "école du matin", "Kelvin scale", "kelvin lower", "İstanbul",
+                          "STRASSE und Straße", "Σοφία σοφ"})
+        insert(textClip(QString::fromUtf8(s)), t++);
+    const qint64 broken = insert(textClip(QStringLiteral("placeholder")), t++);
+    exec(QStringLiteral("UPDATE item SET search_text = CAST(x'6162c3286364ff6566' || x'20656c76696e' AS TEXT) "
+                        "WHERE id = %1")
+             .arg(broken));
+    open(); // written behind the store's back: the index learns it from the file
+    for (const char* q : {"éco", "ÉCO", "é", "É", "kel", "KEL", "k", "K", "ist", "İ", "stra", "ße", "σοφ", "Σ", "ab",
+                          "cd", "elv", "ef", "ÿ"}) {
+        const SearchQuery query = text(QString::fromUtf8(q));
+        EXPECT_EQ(store->items(query, 200), store->referenceItems(query, 200)) << q;
+    }
+    EXPECT_EQ(titles(text(QString::fromUtf8("éco"))).size(), 2) << "the trigram index folds É to é";
+    EXPECT_EQ(titles(text(QString::fromUtf8("é"))).size(), 1) << "LIKE does not";
 }

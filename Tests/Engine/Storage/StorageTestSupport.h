@@ -60,6 +60,8 @@ protected:
     void open() {
         store.reset();
         store = std::make_unique<HistoryStore>(dir(), vault, dates);
+        // Queries then go through the in-memory index, which every later write keeps in step.
+        EXPECT_TRUE(store->waitForSearchIndex());
     }
     QString dir() const { return temp.path() + QStringLiteral("/data"); }
     qint64 insert(const NewClip& clip, double at = 1'700'000'000.0) {
