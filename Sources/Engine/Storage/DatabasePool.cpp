@@ -3,6 +3,7 @@
 #include "Core/Logging.h"
 #include "Engine/Storage/DatabaseError.h"
 
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 namespace vimo {
@@ -14,62 +15,36 @@ DatabasePool::DatabasePool(const QString& path, Configuration configuration)
     auto mode = writer_->prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (!mode.step() || mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw DatabaseError(1, QStringLiteral("could not switch the database to write-ahead logging"));
-    // Replaces SQLite's own checkpoint after commit.
-    sqlite3_wal_hook(
-        writer_->handle(),
-        [](void* self, sqlite3*, const char*, int pages) {
-            if (pages >= kCheckpointPages)
-                static_cast<DatabasePool*>(self)->requestCheckpoint();
-            return SQLITE_OK;
-        },
-        this);
+    // The commit that crosses this many log pages folds them back into the file and syncs it while holding the
+    // writer; a smaller fold (SQLite's own is 1,000 pages) keeps that pause short.
+    writer_->execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kAutoCheckpointPages));
 }
 
-DatabasePool::~DatabasePool() {
-    {
-        std::lock_guard lock(checkpointMutex_);
-        stopping_ = true;
+DatabasePool::~DatabasePool() = default;
+
+void DatabasePool::passiveCheckpoint() {
+    try {
+        if (!checkpointConnection_)
+            checkpointConnection_ = SqlConnection::open(path_);
+        checkpointConnection_->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+    } catch (...) {
+        checkpointConnection_.reset();
+        throw;
     }
-    checkpointWanted_.notify_all();
-    if (checkpointer_.joinable())
-        checkpointer_.join();
 }
 
-void DatabasePool::requestCheckpoint() noexcept {
-    std::lock_guard lock(checkpointMutex_);
-    if (stopping_)
-        return;
-    checkpointRequested_ = true;
-    if (!checkpointer_.joinable()) {
-        try {
-            checkpointer_ = std::thread([this] { runCheckpoints(); });
-        } catch (...) {
-            return; // no thread: the log keeps growing until the next explicit fold
-        }
-    }
-    checkpointWanted_.notify_one();
-}
-
-void DatabasePool::runCheckpoints() noexcept {
-    std::unique_ptr<SqlConnection> own;
-    std::unique_lock lock(checkpointMutex_);
-    for (;;) {
-        checkpointWanted_.wait(lock, [this] { return checkpointRequested_ || stopping_; });
-        if (stopping_)
-            return;
-        checkpointRequested_ = false;
-        lock.unlock();
-        try {
-            if (!own)
-                own = SqlConnection::open(path_);
-            own->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
-        } catch (const std::exception& e) {
-            qCWarning(lcStorage) << "Folding the write-ahead log failed; it is tried again after later writes:"
-                                 << e.what();
-            own.reset();
-        }
-        lock.lock();
-    }
+bool DatabasePool::foldLog() {
+    std::lock_guard run(checkpointRunMutex_);
+    QElapsedTimer timer;
+    timer.start();
+    passiveCheckpoint();
+    const qint64 beside = timer.restart();
+    std::lock_guard lock(writerMutex_);
+    auto st = writer_->prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    const bool folded = st.step() && st.int64(0) == 0;
+    qCDebug(lcStorage) << "Folded the write-ahead log:" << beside << "ms beside the writer," << timer.elapsed()
+                       << "ms holding it";
+    return folded;
 }
 
 std::unique_ptr<SqlConnection> DatabasePool::openConnection(bool reader) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vimo {
@@ -67,6 +66,11 @@ public:
         }
     }
 
+    // Folds the write-ahead log back into the file and cuts it to zero: the copying and its fsync beside the writer,
+    // then only the cut (and whatever was written meanwhile) on it. False when a reader's snapshot still needs the
+    // log. Throws DatabaseError.
+    bool foldLog();
+
     // Runs on the writer, under its lock, after every write: `committed` after a commit (or statements outside a
     // transaction), `rolledBack` after a rollback. Neither may throw. Set once, before writes begin.
     struct WriteHooks {
@@ -106,16 +110,10 @@ private:
     }
     static void rollback(SqlConnection& db) noexcept;
 
-    // The log is folded back into the file by a thread of its own once it has grown, instead of by the writer at the
-    // end of whichever commit crossed the line: that fold and its fsync would hold every other write up.
-    static constexpr int kCheckpointPages = 1000;
-    void requestCheckpoint() noexcept;
-    void runCheckpoints() noexcept;
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWanted_;
-    bool checkpointRequested_ = false;
-    bool stopping_ = false;
-    std::thread checkpointer_;
+    static constexpr int kAutoCheckpointPages = 256;
+    void passiveCheckpoint();       // with checkpointRunMutex_ held
+    std::mutex checkpointRunMutex_; // one fold at a time
+    std::unique_ptr<SqlConnection> checkpointConnection_;
     void afterWrite(bool committed) noexcept;
     WriteHooks hooks_;
     std::unique_ptr<SqlConnection> openConnection(bool reader);

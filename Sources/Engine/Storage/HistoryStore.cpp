@@ -342,22 +342,7 @@ void HistoryStore::finishWrite(const Garbage& garbage, bool foldWAL) noexcept {
 }
 
 bool HistoryStore::foldWriteAheadLog() {
-    // Copying the log's pages back into the file, and the file's fsync, happen on a connection of their own beside
-    // the writer, so writes go on meanwhile. The writer then only folds what was written since and cuts the log.
-    QElapsedTimer timer;
-    timer.start();
-    {
-        auto own = SqlConnection::open(pool_->path());
-        own->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
-    }
-    const qint64 beside = timer.restart();
-    const bool folded = pool_->writeWithoutTransaction([](SqlConnection& db) {
-        auto st = db.prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-        return st.step() && st.int64(0) == 0;
-    });
-    qCDebug(lcStorage) << "Folded the write-ahead log:" << beside << "ms beside the writer," << timer.elapsed()
-                       << "ms holding it";
-    return folded;
+    return pool_->foldLog();
 }
 
 // MARK: - Deleted text
