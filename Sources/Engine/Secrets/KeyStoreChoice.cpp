@@ -27,8 +27,12 @@ std::shared_ptr<KeychainAccessing> migratingToKeychain(const FileKeyStore& from,
                                                        std::shared_ptr<KeychainAccessing> keychain) {
     const QString account = QString::fromLatin1(kVaultKeyAccount);
 
+    auto fileStore = std::make_shared<FileKeyStore>(from);
+
     // 1. A key already in the keychain is the one in use; the file is left alone. A keychain that cannot answer
-    //    is not an empty one: migrating then could replace the real key, so nothing moves and the file stays.
+    //    is not an empty one: migrating then could replace the real key, so nothing moves and the file stays. While
+    //    a key file is there it stays the store for this run: a keychain that answers "no key" later in the run
+    //    would otherwise have the vault mint a new key beside it.
     try {
         std::optional<QByteArray> existing = keychain->read(account);
         if (existing) {
@@ -37,10 +41,14 @@ std::shared_ptr<KeychainAccessing> migratingToKeychain(const FileKeyStore& from,
         }
     } catch (const std::exception& e) {
         logFailure(e);
+        try {
+            if (fileStore->exists(account))
+                return fileStore;
+        } catch (const std::exception&) {
+        }
         return keychain;
     }
 
-    auto fileStore = std::make_shared<FileKeyStore>(from);
     // 2. No key file: nothing to move.
     try {
         if (!fileStore->exists(account))

@@ -22,8 +22,8 @@ std::shared_ptr<KeychainAccessing> choose(const CodeSigningInfo& signing, const 
 
 // Moves the key file into the keychain when the keychain has no key yet. Never throws; failures are logged without
 // the key. Returns the store the vault must use: the keychain, except while a key file exists that could not be
-// moved (unreadable, or the keychain refused it): then the file store, so that the vault keeps using that key
-// rather than minting a new one that would orphan everything sealed so far.
+// moved (unreadable, the keychain could not be read, or it refused the key): then the file store, so that the vault
+// keeps using that key rather than minting a new one that would orphan everything sealed so far.
 std::shared_ptr<KeychainAccessing> migratingToKeychain(const FileKeyStore& from,
                                                        std::shared_ptr<KeychainAccessing> keychain);
 

@@ -113,8 +113,10 @@ TEST_P(KeyMigration, MovesAFileKeyOnlyWhenItCanDoSoWithoutLosingAKey) {
         EXPECT_FALSE(log.toUtf8().contains(key));
     }
 
-    // The store handed to the vault must keep what was sealed before readable, or fail loudly: never a new key.
+    // The store handed to the vault must keep what was sealed before readable, or fail loudly: never a new key, even
+    // once a keychain that could not be read at launch answers (as an empty one) later in the run.
     keychain->failWrites = false;
+    keychain->failReads = false;
     CryptoVault vault(chosen);
     const QByteArray sealed = sealUnder(kFileKey, "sealed before the upgrade");
     if (c.fileKeyPayloadOpens) {
@@ -142,8 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyMigration,
                                            Expect::keychain, true, false, false, true},
                              MigrationCase{"NeitherMovesNothing", false, false, false, KeyFile::none, Expect::keychain,
                                            false, false, false, false},
-                             MigrationCase{"KeychainReadErrorMovesNothingAndKeepsTheFile", false, true, false,
-                                           KeyFile::present, Expect::keychain, false, true, true, false},
+                             MigrationCase{"KeychainReadErrorMovesNothingAndKeepsUsingTheFile", false, true, false,
+                                           KeyFile::present, Expect::fileStore, false, true, true, true},
+                             MigrationCase{"KeychainReadErrorWithoutAKeyFileStaysOnTheKeychain", false, true, false,
+                                           KeyFile::none, Expect::keychain, false, false, true, false},
                              MigrationCase{"KeychainWriteFailureKeepsUsingTheFile", false, false, true,
                                            KeyFile::present, Expect::fileStore, false, true, true, true},
                              MigrationCase{"UnreadableKeyFileIsNotReplacedByANewKey", false, false, false,
