@@ -40,8 +40,18 @@ bool DatabasePool::foldLog() {
     passiveCheckpoint();
     const qint64 beside = timer.restart();
     std::lock_guard lock(writerMutex_);
-    auto st = writer_->prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
-    const bool folded = st.step() && st.int64(0) == 0;
+    // Cutting the log has to wait for readers of older snapshots to finish; the writer does not wait for them (that
+    // would hold every write up to the busy timeout): a fold they prevent is simply not done this time.
+    sqlite3_busy_timeout(writer_->handle(), 0);
+    bool folded = false;
+    try {
+        auto st = writer_->prepare(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+        folded = st.step() && st.int64(0) == 0;
+    } catch (...) {
+        sqlite3_busy_timeout(writer_->handle(), SqlConnection::kBusyTimeoutMs);
+        throw;
+    }
+    sqlite3_busy_timeout(writer_->handle(), SqlConnection::kBusyTimeoutMs);
     qCDebug(lcStorage) << "Folded the write-ahead log:" << beside << "ms beside the writer," << timer.elapsed()
                        << "ms holding it";
     return folded;

@@ -7,7 +7,6 @@
 #include "Engine/Storage/HistorySearch.h"
 #include "Engine/Storage/HistorySearchIndex.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

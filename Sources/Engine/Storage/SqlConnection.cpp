@@ -29,7 +29,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path) {
     sqlite3_extended_result_codes(db, 1);
     std::unique_ptr<SqlConnection> connection(new SqlConnection(db));
     // Readers and the writer wait for each other's short locks (checkpoints, other processes) instead of failing.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     connection->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     return connection;
 }

@@ -15,6 +15,8 @@ class SqlConnection {
 public:
     // Opens an existing or new file for reading and writing; throws DatabaseError.
     static std::unique_ptr<SqlConnection> open(const QString& path);
+    // How long a connection waits for another's lock before SQLite reports it busy.
+    static constexpr int kBusyTimeoutMs = 5000;
     ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;
     SqlConnection& operator=(const SqlConnection&) = delete;

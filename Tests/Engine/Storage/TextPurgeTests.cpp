@@ -73,6 +73,34 @@ TEST_F(TextPurge, TextMadeSecretLaterIsPurgedToo) {
     EXPECT_EQ(leftovers(), 0);
 }
 
+// A reader still on a snapshot from before the delete keeps the old pages in the log: the purge stays pending, writes
+// go on, and once the reader has finished the log is cut and the text is gone.
+TEST_F(TextPurge, AReaderOnAnOldSnapshotPostponesTheCutUntilItFinishes) {
+    fill(0, 8);
+    const qint64 secret = insert(textClip(QStringLiteral("note ") + kUnique), 50);
+    auto reader = SqlConnection::open(dir() + QStringLiteral("/vimo.sqlite"));
+    reader->execute(QStringLiteral("BEGIN"));
+    auto st = reader->prepare(QStringLiteral("SELECT count(*) FROM item"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 9);
+    st.reset();
+
+    store->deleteItems({secret});
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(store->purgeDeletedText(clock, 1.0).pending);
+    EXPECT_TRUE(store->hasDeletedTextToPurge());
+    fill(20, 2); // the writer is free
+    EXPECT_GT(QFileInfo(dir() + QStringLiteral("/vimo.sqlite-wal")).size(), 0);
+
+    reader->execute(QStringLiteral("COMMIT"));
+    reader.reset();
+    while (store->purgeDeletedText(clock, 1.0).pending) {
+    }
+    EXPECT_FALSE(store->hasDeletedTextToPurge());
+    EXPECT_EQ(QFileInfo(dir() + QStringLiteral("/vimo.sqlite-wal")).size(), 0);
+    EXPECT_EQ(leftovers(), 0);
+}
+
 TEST_F(TextPurge, APendingPurgeSurvivesARestart) {
     fill(0, 3);
     store->deleteItems({1});
