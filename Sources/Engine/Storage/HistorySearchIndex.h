@@ -32,8 +32,7 @@ public:
     // DatabaseError.
     void refresh(SqlConnection& db, const QSet<qint64>& ids);
 
-    // The list query, read and confirmed in `db` (a read transaction). Meant for texts of up to three characters: for
-    // longer ones the full-text index's own plan is cheaper (see HistoryStore::items). Throws DatabaseError.
+    // The list query, read and confirmed in `db` (a read transaction). Throws DatabaseError.
     QList<ClipItem> search(SqlConnection& db, const HistorySearch::Plan& plan, int limit, Date now) const;
 
     // A full-text search with at most this many matches takes them from the full-text index and orders them here;

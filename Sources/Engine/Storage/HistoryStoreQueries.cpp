@@ -126,10 +126,8 @@ HistoryStore::SearchIndexFigures HistoryStore::searchIndexFigures() const {
 QList<ClipItem> HistoryStore::items(const SearchQuery& query, int limit) {
     if (limit < 1)
         return {};
-    // Up to three characters the in-memory index answers; longer phrases are rarer, and the full-text index finds
-    // them with its positions, which character pairs cannot.
     const HistorySearch::Plan plan = HistorySearch::plan(query);
-    if (search_.state.load() == IndexState::ready && unicode::scalarCount(plan.text) <= 3)
+    if (search_.state.load() == IndexState::ready)
         return pool_->read(
             [&](SqlConnection& db) { return search_.index->search(db, plan, limit, Date::systemNow()); });
     return pool_->read([&](SqlConnection& db) {
