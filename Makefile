@@ -59,7 +59,7 @@ fuzz: fuzz-build
 	  $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" $(BENCH_ARGS); done; true
+	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && echo "== $$b" && "$$b" $(BENCH_ARGS); done; true
 
 # Renders every design-library component in light and dark; GALLERY_DIR picks the folder.
 gallery: deps configure
