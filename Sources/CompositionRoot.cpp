@@ -5,6 +5,7 @@
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Core/Identifier.h"
 #include "Core/Logging.h"
+#include "Engine/Capture/CaptureCoordinator.h"
 #include "Engine/Capture/CapturePipeline.h"
 #include "Engine/Capture/FrontmostAppTracker.h"
 #include "Engine/Capture/KVMDetector.h"
@@ -52,17 +53,6 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimeZone>
-
-#if __has_include("Engine/Capture/CaptureCoordinator.h")
-#include "Engine/Capture/CaptureCoordinator.h"
-#define VIMO_HAS_CAPTURE_COORDINATOR 1
-#else
-#define VIMO_HAS_CAPTURE_COORDINATOR 0
-namespace vimo {
-// Stand-in until the capture coordinator is part of the build: nothing polls the clipboard yet.
-class CaptureCoordinator {};
-} // namespace vimo
-#endif
 
 namespace vimo {
 
@@ -165,13 +155,9 @@ CompositionRoot::CompositionRoot(Options options)
 
     // 21-22. Clipboard access and the capture coordinator with its poll loop.
     pasteboardPrivacy_ = std::make_unique<SystemPasteboardPrivacy>();
-#if VIMO_HAS_CAPTURE_COORDINATOR
     capture_ = std::make_unique<CaptureCoordinator>(*pasteboard_, *pipeline_, *history_, *preparationCache_, *preparer_,
                                                     *pasteService_, *settings_, *frontmost_, *pasteboardPrivacy_,
                                                     *idleTime_, ocr_.get(), clock_);
-#else
-    qCWarning(lcApp, "This build has no capture coordinator: copies are not recorded");
-#endif
 
     // 23-27. Retention, the sharing-tool detector, the login item and the update service.
     retention_ = std::make_unique<RetentionManager>(*history_, *settings_, dateProvider_, clock_, kRetentionDebounce);
@@ -223,7 +209,6 @@ void CompositionRoot::start() {
         }
         if (!self)
             return;
-#if VIMO_HAS_CAPTURE_COORDINATOR
         // Settings may change on any thread; the coordinator lives on the GUI thread.
         QMetaObject::invokeMethod(
             self.data(),
@@ -232,7 +217,6 @@ void CompositionRoot::start() {
                     self->capture_->settingsDidChange();
             },
             Qt::AutoConnection);
-#endif
     });
 
     retention_->start();
@@ -240,10 +224,8 @@ void CompositionRoot::start() {
         textPurger_->start();
 
     pasteboardAccess_ = pasteboardPrivacy_->access();
-#if VIMO_HAS_CAPTURE_COORDINATOR
     capture_->setPasteboardAccess(pasteboardAccess_);
     capture_->watcher().start();
-#endif
 
     refreshPermissions();
     schedulePermissionCheck();
@@ -268,9 +250,7 @@ void CompositionRoot::refreshPermissions() {
     if (shutDown_)
         return;
     pasteboardAccess_ = pasteboardPrivacy_->access();
-#if VIMO_HAS_CAPTURE_COORDINATOR
     capture_->setPasteboardAccess(pasteboardAccess_);
-#endif
     // Once a tap works it stays, even if the X server later stops offering what it needs.
     if (accessibility_->isTrusted() && !interceptor_->isTapRunning()) {
         if (interceptor_->start())
@@ -312,10 +292,8 @@ void CompositionRoot::shutDown() {
         interceptor_->stopTap();
         interceptor_->restorePendingClipboard();
     }
-#if VIMO_HAS_CAPTURE_COORDINATOR
     if (capture_)
         capture_->stop();
-#endif
     // What we own on the clipboard (a restored clip, a pasted one) stays with the desktop's clipboard manager.
     if (pasteboard_ && pasteboard_->ownsClipboard())
         pasteboard_->saveToClipboardManager();

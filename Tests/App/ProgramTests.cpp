@@ -209,8 +209,6 @@ TEST_F(ProgramTest, UnopenableHistoryRunsOnAThrowAwayStoreThatTheNextLaunchRemov
 TEST_F(ProgramTest, CopiesInAnotherProgramReachTheHistory) {
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    if (run.output().contains("no capture coordinator"))
-        GTEST_SKIP() << "this build has no capture coordinator yet";
 
     const QStringList clips{"first clip from xclip", "second clip, copied later"};
     const QString database = home.dataDirectory() + "/vimo.sqlite";
