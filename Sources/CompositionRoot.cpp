@@ -144,6 +144,9 @@ CompositionRoot::CompositionRoot(Options options)
             return std::make_unique<X11PasteTap>(*vKeyResolver_, *keyLedger_, clock_);
         },
         [this] { return qint64(vKeyResolver_->keyCode()); });
+    // The tap holds a late Ctrl+V back while a protected application is in front. Told on the watcher's thread,
+    // after the tracker (subscribed first) has recorded the activation.
+    activeWindows_->subscribe([refresh = interceptor_->holdRefresher()](const std::optional<AppRef>&) { refresh(); });
 
     // 19-20. Text recognition and the capture pipeline.
     recognizer_ = std::make_unique<TesseractTextRecognizer>();
@@ -217,6 +220,14 @@ void CompositionRoot::start() {
                     self->capture_->settingsDidChange();
             },
             Qt::AutoConnection);
+        // The protected applications may have changed. Queued: the hold reads the settings, whose lock is held here.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self && self->interceptor_)
+                    self->interceptor_->refreshHoldOnTimeout();
+            },
+            Qt::QueuedConnection);
     });
 
     retention_->start();

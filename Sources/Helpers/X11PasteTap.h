@@ -21,6 +21,7 @@ public:
     }
     void stop() override { tap_.stop(); }
     bool isRunning() const override { return tap_.isRunning(); }
+    void setHoldOnTimeout(bool hold) override { tap_.setHoldOnTimeout(hold); }
 
 private:
     PasteEventTap tap_;

@@ -38,6 +38,8 @@ struct InterceptedKeyEvent {
     int sourceDeviceID = 0; // the XInput slave device
     quint32 xModifiers = 0; // the X core modifier state at the press
     bool grabbed = false;   // the Ctrl+V grab holds it: the answer to onKeyDown decides whether it is delivered
+    // Seconds a grabbed press waited for the thread that decides, so that this time counts against the decision too.
+    double queuedFor = 0;
 
     bool operator==(const InterceptedKeyEvent&) const = default;
 };

@@ -16,6 +16,9 @@ public:
     virtual bool start() = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // While on, a grabbed Ctrl+V whose answer comes too late is dropped rather than let through. Safe from any
+    // thread.
+    virtual void setHoldOnTimeout(bool hold) = 0;
 };
 
 } // namespace vimo

@@ -5,6 +5,7 @@
 #include "Platform/KeyboardLayout.h"
 
 #include <QList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -15,9 +16,10 @@ class KeyEventLedger;
 // The user's Ctrl+V, held until the program has decided what the target should paste. An XInput 2 passive
 // synchronous grab of Ctrl+V (with Caps Lock and Num Lock variants) on the root window, for every master keyboard,
 // freezes the keyboard at the press; the decision replays the press to the focused window (pass) or lets the keyboard
-// go without it (swallow). A watchdog passes a press that waits longer than `decisionTimeout`, so the keyboard can
-// never stay frozen. Raw XInput events report every other key press and every mouse click. All of this runs on a
-// connection and thread of its own; the callbacks run on the thread that created the tap (the GUI thread).
+// go without it (swallow). A watchdog lets go of a press that waits longer than `decisionTimeout`, so the keyboard can
+// never stay frozen: it passes the press, or drops it while the hold is on. Raw XInput events report every other key
+// press and every mouse click. All of this runs on a connection and thread of its own; the callbacks run on the thread
+// that created the tap (the GUI thread).
 class PasteEventTap final {
 public:
     struct Options {
@@ -43,6 +45,11 @@ public:
     void stop();
     bool isRunning() const;
 
+    // While on, the watchdog drops a press whose decision is late instead of passing it: the program then carries
+    // out the paste itself, or none. Off at first; safe from any thread, read when the watchdog fires.
+    void setHoldOnTimeout(bool hold);
+    bool holdsOnTimeout() const;
+
     // The keycode currently grabbed (follows layout changes).
     quint16 grabbedKeyCode() const;
 
@@ -64,6 +71,7 @@ private:
     Options options_;
     std::unique_ptr<QObject> mainContext_;
     std::unique_ptr<Loop> loop_;
+    std::atomic<bool> holdOnTimeout_{false};
 };
 
 } // namespace vimo

@@ -3,9 +3,7 @@
 #include "Core/Logging.h"
 #include "Models/PasteboardType.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QSet>
 
 namespace vimo {
 
@@ -16,9 +14,15 @@ PasteInterceptor::PasteInterceptor(PasteService& service, ClipboardPreparationCa
                                    TapFactory tapFactory, std::function<qint64()> vKeyCode, QObject* parent)
     : QObject(parent), service_(service), cache_(cache), pasteboard_(pasteboard), frontmost_(frontmost),
       secureInput_(secureInput), settings_(settings), keyPoster_(keyPoster), clock_(clock), guard_(guard),
-      tapFactory_(std::move(tapFactory)), vKeyCode_(std::move(vKeyCode)) {}
+      tapFactory_(std::move(tapFactory)), vKeyCode_(std::move(vKeyCode)) {
+    link_->interceptor = this;
+}
 
 PasteInterceptor::~PasteInterceptor() {
+    {
+        std::lock_guard lock(link_->mutex);
+        link_->interceptor = nullptr;
+    }
     restoreTask_.cancel();
     minimumTask_.cancel();
 }
@@ -27,9 +31,13 @@ bool PasteInterceptor::start() {
     if (!tap_) {
         if (!tapFactory_)
             return false;
-        tap_ = tapFactory_();
-        if (!tap_)
+        std::unique_ptr<KeyEventTapping> tap = tapFactory_();
+        if (!tap)
             return false;
+        {
+            std::lock_guard lock(link_->mutex);
+            tap_ = std::move(tap);
+        }
         QPointer<PasteInterceptor> self(this);
         tap_->onKeyDown = [self](const InterceptedKeyEvent& event) {
             return self && self->handle(event) == Result::swallow;
@@ -39,13 +47,47 @@ bool PasteInterceptor::start() {
                 self->handleMouseDown();
         };
     }
+    refreshHoldOnTimeout();
     return tap_->start();
 }
 
 void PasteInterceptor::stopTap() {
-    if (tap_)
-        tap_->stop();
-    tap_.reset();
+    std::unique_ptr<KeyEventTapping> tap;
+    {
+        std::lock_guard lock(link_->mutex);
+        tap = std::move(tap_);
+    }
+    if (tap)
+        tap->stop();
+}
+
+void PasteInterceptor::refreshHoldOnTimeout() {
+    refreshHold(*link_);
+}
+
+std::function<void()> PasteInterceptor::holdRefresher() const {
+    return [link = link_] { refreshHold(*link); };
+}
+
+void PasteInterceptor::refreshHold(TapLink& link) {
+    std::lock_guard lock(link.mutex);
+    PasteInterceptor* self = link.interceptor;
+    if (!self || !self->tap_)
+        return;
+    self->tap_->setHoldOnTimeout(isProtected(self->frontmost_.frontmostApp(), self->settings_.snapshot()));
+}
+
+bool PasteInterceptor::isProtected(const std::optional<AppRef>& front, const VimoSettings& settings) {
+    if (!front)
+        return false;
+    for (const AppRef& app : settings.protectedApps)
+        if (app.bundleID == front->bundleID)
+            return true;
+    return false;
+}
+
+bool PasteInterceptor::isLate(double decisionStartedAt) const {
+    return clock_.now() - decisionStartedAt > double(kDecisionBudgetMs) / 1000.0;
 }
 
 bool PasteInterceptor::isCommandV(const InterceptedKeyEvent& event) const {
@@ -59,8 +101,7 @@ bool PasteInterceptor::isCommandV(const InterceptedKeyEvent& event) const {
 PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& event) {
     if (event.userData == kOwnEventMarker)
         return Result::pass;
-    QElapsedTimer decisionTime;
-    decisionTime.start();
+    const double decisionStartedAt = clock_.now() - (event.grabbed ? event.queuedFor : 0.0);
 
     const bool userAction =
         event.sourceProcessID == 0 || (isRemoteKeyboardProcess && isRemoteKeyboardProcess(event.sourceProcessID));
@@ -75,21 +116,20 @@ PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& eve
         else
             pending_->restoreRequested = true;
     }
+    // A second Ctrl+V while a swap is pending pastes the swapped clip only if it goes at once: a paste of ours
+    // could land after the restore.
     if (!isCommandV(event) || pending_)
-        return Result::pass;
+        return passUnlessLate(event, decisionStartedAt, false);
 
     if (!userAction && pasteboard_.types().contains(PasteboardType::concealed()) && !unchangedSinceUserAction)
-        return Result::pass;
+        return passUnlessLate(event, decisionStartedAt, true);
 
     if (auto repeated = repeatSequence(event))
         return *repeated;
 
     const VimoSettings settings = settings_.snapshot();
-    QSet<QString> protectedIDs;
-    for (const AppRef& app : settings.protectedApps)
-        protectedIDs.insert(app.bundleID);
     const std::optional<AppRef> front = frontmost_.frontmostApp();
-    const bool frontProtected = front && protectedIDs.contains(front->bundleID);
+    const bool frontProtected = isProtected(front, settings);
     const bool secureInput = secureInput_.isSecureInputEnabled();
 
     // Read again: a restore above has written the saved clipboard back and moved its entry to the new count.
@@ -118,12 +158,44 @@ PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& eve
     } else {
         decision.action = Action::swapCleaned;
     }
-    // The tap lets a press go unchanged once its watchdog fires; a swap decided after that would make the target
-    // paste twice. A decision that took nearly that long passes too (a slow clipboard owner is the usual cause).
-    if (event.grabbed && decisionTime.elapsed() > kDecisionBudgetMs &&
-        (decision.action == Action::swapCleaned || decision.action == Action::swapRedacted))
-        decision = Decision{};
+    if (event.grabbed && isLate(decisionStartedAt)) {
+        // In a protected application the tap holds a late press back instead of letting it through with whatever
+        // is on the clipboard; whether it already has or not, the press is ours to carry out.
+        if (frontProtected)
+            return performLate(decision, entry, clock_.now() - decisionStartedAt);
+        // Elsewhere the tap lets a press go unchanged once its watchdog fires; a swap decided after that would make
+        // the target paste twice. A decision that took nearly that long passes too (a slow clipboard owner is the
+        // usual cause).
+        if (decision.action == Action::swapCleaned || decision.action == Action::swapRedacted)
+            decision = Decision{};
+    }
     return perform(decision, entry);
+}
+
+PasteInterceptor::Result PasteInterceptor::passUnlessLate(const InterceptedKeyEvent& event, double decisionStartedAt,
+                                                          bool mayPaste) {
+    if (!event.grabbed || !isLate(decisionStartedAt) || !isProtected(frontmost_.frontmostApp(), settings_.snapshot()))
+        return Result::pass;
+    if (mayPaste)
+        return performLate(Decision{}, std::nullopt, clock_.now() - decisionStartedAt);
+    qCWarning(lcPaste, "Ctrl+V into a protected application was decided late; the press was dropped");
+    return Result::swallow;
+}
+
+PasteInterceptor::Result PasteInterceptor::performLate(Decision decision,
+                                                       const std::optional<ClipboardPreparationCache::Entry>& entry,
+                                                       double elapsed) {
+    if (elapsed > kLatestOwnPaste) {
+        qCWarning(lcPaste, "Ctrl+V into a protected application was decided after %lld ms; the press was dropped",
+                  qint64(elapsed * 1000));
+        return Result::swallow;
+    }
+    // A swap posts its own Ctrl+V already.
+    if ((decision.action == Action::swapCleaned || decision.action == Action::swapRedacted) &&
+        perform(decision, entry) == Result::swallow)
+        return Result::swallow;
+    postOwnPaste(decision.action == Action::passAndAdvanceStack);
+    return Result::swallow;
 }
 
 std::optional<PasteInterceptor::Result> PasteInterceptor::repeatSequence(const InterceptedKeyEvent& event) {
@@ -182,16 +254,7 @@ void PasteInterceptor::swap(const QList<ClipRepresentation>& flavours, const QLi
     PasteboardSnapshot snapshot = PasteboardSnapshot::capture(pasteboard_);
     const qint64 written = pasteboard_.write(flavours, markers);
     pending_ = PendingRestore{std::move(snapshot), before, written, false, false, advanceStack, clock_.now()};
-    // Our own Ctrl+V goes out on the next turn of the event loop, after the tap has dropped the user's press:
-    // posted from inside the decision it would race the release of the held key.
-    QPointer<PasteInterceptor> poster(this);
-    QMetaObject::invokeMethod(
-        this,
-        [poster] {
-            if (poster)
-                poster->keyPoster_.postPasteWhenReady(poster, [](bool) {});
-        },
-        Qt::QueuedConnection);
+    postOwnPaste(false);
 
     QPointer<PasteInterceptor> self(this);
     minimumTask_ = clock_.schedule(kMinimumSwapTime, this, [self] {
@@ -202,6 +265,24 @@ void PasteInterceptor::swap(const QList<ClipRepresentation>& flavours, const QLi
         if (self)
             self->restorePendingClipboard();
     });
+}
+
+void PasteInterceptor::postOwnPaste(bool advanceStack) {
+    // Our own Ctrl+V goes out on the next turn of the event loop, after the tap has dropped the user's press:
+    // posted from inside the decision it would race the release of the held key. A stack moves on only once the
+    // target has had our key, as it would after the user's.
+    QPointer<PasteInterceptor> poster(this);
+    QMetaObject::invokeMethod(
+        this,
+        [poster, advanceStack] {
+            if (!poster)
+                return;
+            poster->keyPoster_.postPasteWhenReady(poster, [poster, advanceStack](bool posted) {
+                if (poster && posted && advanceStack)
+                    poster->scheduleStackAdvance();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void PasteInterceptor::minimumTimeReached() {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vimo {
@@ -34,6 +35,9 @@ public:
     static constexpr double kReadPollInterval = 0.05;
     // Below the event tap's 150 ms watchdog, with room for the swap itself.
     static constexpr qint64 kDecisionBudgetMs = 100;
+    // A late press into a protected application is pasted by the program itself up to this long after it arrived;
+    // after that it is dropped, as the user has likely moved on.
+    static constexpr double kLatestOwnPaste = 1.0;
 
     using TapFactory = std::function<std::unique_ptr<KeyEventTapping>()>;
 
@@ -48,6 +52,12 @@ public:
     void stopTap();
     bool hasTap() const { return tap_ != nullptr; }
     bool isTapRunning() const { return tap_ && tap_->isRunning(); }
+
+    // Puts the tap's hold on while the frontmost application is a protected one, off otherwise. Safe from any
+    // thread, but never with the settings store's lock held. The function returned does the same and may outlive
+    // the interceptor (it then does nothing).
+    void refreshHoldOnTimeout();
+    std::function<void()> holdRefresher() const;
 
     Result handle(const InterceptedKeyEvent& event);
     void handleMouseDown();
@@ -79,8 +89,20 @@ private:
         double swappedAt = 0;
     };
 
+    // The tap as seen from other threads; the mutex is held while the tap is installed, taken away or told.
+    struct TapLink {
+        std::mutex mutex;
+        PasteInterceptor* interceptor = nullptr;
+    };
+
+    static void refreshHold(TapLink& link);
+    static bool isProtected(const std::optional<AppRef>& front, const VimoSettings& settings);
+    bool isLate(double decisionStartedAt) const;
+    Result passUnlessLate(const InterceptedKeyEvent& event, double decisionStartedAt, bool mayPaste);
     std::optional<Result> repeatSequence(const InterceptedKeyEvent& event);
     Result perform(Decision decision, const std::optional<ClipboardPreparationCache::Entry>& entry);
+    Result performLate(Decision decision, const std::optional<ClipboardPreparationCache::Entry>& entry, double elapsed);
+    void postOwnPaste(bool advanceStack);
     void swap(const QList<ClipRepresentation>& flavours, const QList<QString>& markers, double restoreAfter,
               bool advanceStack);
     void minimumTimeReached();
@@ -99,6 +121,7 @@ private:
     TapFactory tapFactory_;
     std::function<qint64()> vKeyCode_;
 
+    std::shared_ptr<TapLink> link_ = std::make_shared<TapLink>();
     std::unique_ptr<KeyEventTapping> tap_;
     std::optional<PendingRestore> pending_;
     std::optional<qint64> changeCountAtLastUserAction_;

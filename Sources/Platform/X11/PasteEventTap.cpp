@@ -480,8 +480,10 @@ private:
                       e->group.effective, e->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT, false);
         event.grabbed = true;
         const quint64 seq = pending_->seq;
+        const double arrived = pending_->arrived;
         QPointer<Loop> self(this);
-        QMetaObject::invokeMethod(owner_.mainContext_.get(), [tap = &owner_, self, event, seq] {
+        QMetaObject::invokeMethod(owner_.mainContext_.get(), [tap = &owner_, self, event, seq, arrived]() mutable {
+            event.queuedFor = std::max(0.0, tap->clock_.now() - arrived);
             const bool swallow = tap->onKeyDown ? tap->onKeyDown(event) : false;
             if (self)
                 QMetaObject::invokeMethod(self, [self, seq, swallow] {
@@ -495,7 +497,7 @@ private:
                     self,
                     [self, seq] {
                         if (self)
-                            self->decide(seq, false, true);
+                            self->decide(seq, self->owner_.holdsOnTimeout(), true);
                     },
                     Qt::QueuedConnection);
         });
@@ -516,7 +518,9 @@ private:
         // A replayed press leaves the grab; a swallowed one keeps it until the key comes up.
         if (!swallow)
             releaseOwnGrab();
-        if (timedOut)
+        if (timedOut && swallow)
+            qCWarning(lcPaste) << "Ctrl+V decision took too long; the key was held back";
+        else if (timedOut)
             qCWarning(lcPaste) << "Ctrl+V decision took too long; the key went through unchanged";
         QMutexLocker lock(&statsMutex_);
         if (decisions_.size() < 100000)
@@ -642,6 +646,14 @@ void PasteEventTap::stop() {
 
 bool PasteEventTap::isRunning() const {
     return loop_ != nullptr;
+}
+
+void PasteEventTap::setHoldOnTimeout(bool hold) {
+    holdOnTimeout_.store(hold);
+}
+
+bool PasteEventTap::holdsOnTimeout() const {
+    return holdOnTimeout_.load();
 }
 
 quint16 PasteEventTap::grabbedKeyCode() const {

@@ -31,9 +31,33 @@ InterceptedKeyEvent otherKey() {
     return e;
 }
 
+// A clipboard whose next look takes `stall` seconds on the test's clock: a slow owner or a busy GUI thread makes
+// the decision late in the same way.
+class StallingPasteboard final : public MemoryPasteboard {
+public:
+    ManualClock* clock = nullptr;
+    mutable double stall = 0;
+    qint64 changeCount() const override {
+        if (stall > 0 && clock)
+            clock->advance(std::exchange(stall, 0));
+        return MemoryPasteboard::changeCount();
+    }
+};
+
+// The grab as the interceptor sees it: only the hold it was told is of interest.
+class RecordingTap final : public KeyEventTapping {
+public:
+    std::optional<bool> hold;
+    bool running = false;
+    bool start() override { return running = true; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    void setHoldOnTimeout(bool on) override { hold = on; }
+};
+
 struct InterceptorFixture : ::testing::Test {
     RepresentationStore history;
-    MemoryPasteboard pasteboard;
+    StallingPasteboard pasteboard;
     SimplePreparer preparer;
     Frontmost frontmost;
     Trust trust;
@@ -62,6 +86,7 @@ struct InterceptorFixture : ::testing::Test {
     QList<qint64> redactions;
 
     void SetUp() override {
+        pasteboard.clock = &clock;
         settings.value.protectedApps = {chat};
         interceptor.onRedacted = [this](qint64 n) { redactions << n; };
     }
@@ -322,4 +347,154 @@ TEST_F(InterceptorFixture, CtrlVRepeatsTheLastSequenceUnlessOurWindowIsKey) {
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
     clock.advance(1);
     EXPECT_EQ(poster.posts, posts + 2);
+}
+
+TEST_F(InterceptorFixture, ALateDecisionInAProtectedAppIsCarriedOutByUsAndNeverPassed) {
+    enum class Clipboard { preparedSecret, unpreparedSecret, plain, cleanable };
+    struct Case {
+        const char* name;
+        AppRef front;
+        Clipboard clipboard;
+        double decisionTime;
+        PasteInterceptor::Result result;
+        std::optional<QByteArray> pasted; // the clipboard when our own Ctrl+V went out; absent: none went out
+        QByteArray afterwards;            // the clipboard once everything is over
+        double queuedFor;                 // how long the press waited before the decision began
+    };
+    const AppRef chat = this->chat, editor = this->editor;
+    const auto swallow = PasteInterceptor::Result::swallow, pass = PasteInterceptor::Result::pass;
+    const QByteArray redacted("key [REDACTED:token]"), secret("key SECRET"), plain("nothing secret"),
+        cleanable("see https://x.test/?utm_source=a");
+    const QList<Case> cases{
+        {"in time, secret", chat, Clipboard::preparedSecret, 0.05, swallow, redacted, secret, 0},
+        {"in time, nothing secret", chat, Clipboard::plain, 0.05, pass, std::nullopt, plain, 0},
+        {"late, secret", chat, Clipboard::preparedSecret, 0.12, swallow, redacted, secret, 0},
+        {"after the watchdog, secret", chat, Clipboard::preparedSecret, 0.4, swallow, redacted, secret, 0},
+        {"late, unprepared secret", chat, Clipboard::unpreparedSecret, 0.4, swallow, "token [REDACTED:token] here",
+         "token SECRET here", 0},
+        {"late, nothing secret", chat, Clipboard::plain, 0.12, swallow, plain, plain, 0},
+        {"after the watchdog, nothing secret", chat, Clipboard::plain, 0.4, swallow, plain, plain, 0},
+        {"over a second, secret", chat, Clipboard::preparedSecret, 1.2, swallow, std::nullopt, secret, 0},
+        {"over a second, nothing secret", chat, Clipboard::plain, 1.2, swallow, std::nullopt, plain, 0},
+        {"not protected, late cleaning", editor, Clipboard::cleanable, 0.12, pass, std::nullopt, cleanable, 0},
+        {"not protected, after the watchdog", editor, Clipboard::plain, 0.4, pass, std::nullopt, plain, 0},
+        {"waited behind a busy thread, nothing secret", chat, Clipboard::plain, 0, swallow, plain, plain, 0.2},
+        {"waited behind a busy thread, secret", chat, Clipboard::preparedSecret, 0, swallow, redacted, secret, 0.2},
+        {"waited behind a busy thread, not protected", editor, Clipboard::plain, 0, pass, std::nullopt, plain, 0.2},
+    };
+    std::optional<QByteArray> pasted;
+    poster.onPost = [&] { pasted = pasteboard.text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.value.cleanOnSystemPaste = true;
+        frontmost.app = c.front;
+        switch (c.clipboard) {
+        case Clipboard::preparedSecret:
+            secretOnClipboard();
+            break;
+        case Clipboard::unpreparedSecret:
+            pasteboard.setText("token SECRET here");
+            break;
+        case Clipboard::plain:
+            pasteboard.setText("nothing secret");
+            break;
+        case Clipboard::cleanable:
+            cleanableOnClipboard();
+            break;
+        }
+        pasted.reset();
+        redactions.clear();
+        const int posts = poster.posts;
+        pasteboard.stall = c.decisionTime;
+        InterceptedKeyEvent press = ctrlV();
+        press.queuedFor = c.queuedFor;
+        EXPECT_EQ(interceptor.handle(press), c.result);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(poster.posts - posts, c.pasted ? 1 : 0);
+        EXPECT_EQ(pasted, c.pasted);
+        const bool swapped = c.pasted && *c.pasted != c.afterwards;
+        EXPECT_EQ(redactions.size(), swapped ? 1 : 0);
+        clock.advance(3);
+        EXPECT_FALSE(interceptor.hasPendingSwap());
+        EXPECT_EQ(pasteboard.text(), c.afterwards);
+    }
+}
+
+TEST_F(InterceptorFixture, ALatePassIntoAProtectedAppAdvancesTheStackAfterOurOwnCtrlV) {
+    history.reps[1] = text("A");
+    history.reps[2] = text("B");
+    service.pasteMultiple({clip(1), clip(2)}, MultiPasteMode::stack, [](PasteOutcome) {});
+    QCoreApplication::processEvents();
+    frontmost.app = chat;
+    const int posts = poster.posts;
+    std::optional<QByteArray> pasted;
+    poster.onPost = [&] { pasted = pasteboard.text(); };
+    pasteboard.stall = 0.4;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(pasteboard.text(), QByteArray("A")) << "nothing moves before our key went out";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(poster.posts, posts + 1);
+    EXPECT_EQ(pasted, QByteArray("A"));
+    clock.advance(PasteInterceptor::kStackAdvanceDelay);
+    EXPECT_EQ(pasteboard.text(), QByteArray("B"));
+}
+
+TEST_F(InterceptorFixture, ALateSecondCtrlVWhileASwapIsPendingIsDropped) {
+    secretOnClipboard();
+    frontmost.app = chat;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    QCoreApplication::processEvents();
+    const int posts = poster.posts;
+    pasteboard.stall = 0.2; // our own paste of it could land after the secret is back
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(poster.posts, posts);
+    // Outside protected applications such a press still passes.
+    clock.advance(3);
+    secretOnClipboard();
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    frontmost.app = editor;
+    pasteboard.stall = 0.2;
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
+}
+
+TEST_F(InterceptorFixture, TheTapHoldsLatePressesExactlyWhileAProtectedAppIsInFront) {
+    RecordingTap* tap = nullptr;
+    auto withTap = std::make_unique<PasteInterceptor>(
+        service, cache, pasteboard, frontmost, secureInput, settings, poster, clock,
+        UnpreparedClipboardGuard(&scanner, &redactor),
+        [&tap]() -> std::unique_ptr<KeyEventTapping> {
+            auto made = std::make_unique<RecordingTap>();
+            tap = made.get();
+            return made;
+        },
+        [] { return kV; });
+    frontmost.app = chat;
+    ASSERT_TRUE(withTap->start());
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->hold, true) << "set as the tap is installed";
+    const std::function<void()> refresh = withTap->holdRefresher();
+    struct Step {
+        const char* name;
+        std::optional<AppRef> front;
+        QList<AppRef> protectedApps;
+        bool hold;
+    };
+    const QList<Step> steps{
+        {"another application", editor, {chat}, false},
+        {"back to the protected one", chat, {chat}, true},
+        {"no application", std::nullopt, {chat}, false},
+        {"the editor becomes protected", editor, {chat, editor}, true},
+        {"the chat is no longer protected", chat, {editor}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        frontmost.app = s.front;
+        settings.value.protectedApps = s.protectedApps;
+        tap->hold.reset();
+        refresh();
+        EXPECT_EQ(tap->hold, s.hold);
+    }
+    withTap.reset();
+    refresh(); // outlives the interceptor and its tap: does nothing
 }

@@ -1,6 +1,6 @@
 // The Ctrl+V grab against a real window of another process: own keystrokes pass untouched, a "hardware" Ctrl+V is
-// held for the decision and then replayed or swallowed, a slow decision is passed by the watchdog, and every other
-// key press and click is reported.
+// held for the decision and then replayed or swallowed, a slow decision is passed by the watchdog (dropped while the
+// hold is on), and every other key press and click is reported.
 #include "../ExitWatchClock.h"
 #include "EventTapFakeKeyboard.h"
 #include "KeyPostTargetProcess.h"
@@ -182,6 +182,52 @@ TEST_F(EventTap, TheWatchdogPassesASlowDecision) {
     EXPECT_TRUE(arrivedWhileDeciding) << "the keyboard was let go before the answer came";
     EXPECT_TRUE(tap.decisions().last().timedOut);
     EXPECT_FALSE(tap.decisions().last().swallowed);
+}
+
+TEST_F(EventTap, WhileTheHoldIsOnTheWatchdogDropsASlowDecisionInsteadOfPassingIt) {
+    struct Case {
+        const char* name;
+        bool hold;
+        bool delivered;
+    };
+    const QList<Case> cases{
+        {"hold on", true, false},
+        {"hold off again", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap.setHoldOnTimeout(c.hold);
+        EXPECT_EQ(tap.holdsOnTimeout(), c.hold);
+        const qsizetype before = tap.decisions().size();
+        bool releasedWhileDeciding = false;
+        decide = [&](const InterceptedKeyEvent&) {
+            // The decision is still running when the watchdog's time is up.
+            releasedWhileDeciding = spinUntil([&] {
+                clock.advance(0.2);
+                return tap.decisions().size() > before;
+            });
+            return !c.hold; // too late: ignored
+        };
+        ASSERT_TRUE(fake.ctrlV(55));
+        ASSERT_TRUE(spinUntil([&] { return tap.decisions().size() > before; }));
+        EXPECT_TRUE(releasedWhileDeciding) << "the keyboard was let go before the answer came";
+        EXPECT_TRUE(tap.decisions().last().timedOut);
+        EXPECT_EQ(tap.decisions().last().swallowed, c.hold);
+        QStringList lines = received();
+        EXPECT_EQ(lines.filter("press 55 ").size(), c.delivered ? 1 : 0) << lines.join('|').toStdString();
+        EXPECT_TRUE(spinUntil([] { return x11::ownKeyboardGrabActive().load() == 0; }))
+            << "the grab ended with the key";
+
+        // The keyboard works on: the next key arrives, and the next Ctrl+V is decided again.
+        decide = [](const InterceptedKeyEvent&) { return false; };
+        ASSERT_TRUE(fake.key(53, true) && fake.key(53, false));
+        ASSERT_TRUE(fake.ctrlV(55));
+        ASSERT_TRUE(spinUntil([&] { return tap.decisions().size() == before + 2; }));
+        EXPECT_FALSE(tap.decisions().last().timedOut);
+        lines = received();
+        EXPECT_EQ(lines.filter("press 53 ").size(), 1) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.filter("press 55 ").size(), 1) << lines.join('|').toStdString();
+    }
 }
 
 TEST_F(EventTap, ReportsEveryOtherKeyPressAndClickOnce) {
