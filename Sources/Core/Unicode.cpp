@@ -15,6 +15,17 @@ QString fromIcu(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+std::unique_ptr<icu::RegexPattern> compileRegex(const QString& pattern, uint32_t flags, UErrorCode* status) {
+    UParseError parseError{};
+    UErrorCode local = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(alias(pattern), flags, parseError, local));
+    if (status)
+        *status = local;
+    if (U_FAILURE(local))
+        return nullptr;
+    return p;
+}
+
 namespace {
 
 // Creating a break iterator loads rules and costs far more than one pass over a title, so each thread keeps one.
@@ -141,19 +152,20 @@ bool isWhitespaceOrNewline(char32_t c) {
     return isWhitespace(c) || isNewline(c);
 }
 
+QStringView trimmedWhitespaceAndNewlines(QStringView text) {
+    qsizetype a = 0, b = text.size();
+    while (a < b && isWhitespaceOrNewline(text[a].unicode()))
+        ++a;
+    while (b > a && isWhitespaceOrNewline(text[b - 1].unicode()))
+        --b;
+    return text.mid(a, b - a);
+}
+
 QString trimmedWhitespaceAndNewlines(const QString& text) {
-    qsizetype start = -1, end = 0;
-    forEachScalar(text, [&](char32_t c, qsizetype i, qsizetype w) {
-        if (!isWhitespaceOrNewline(c)) {
-            if (start < 0)
-                start = i;
-            end = i + w;
-        }
-        return true;
-    });
-    if (start < 0)
-        return {};
-    return text.mid(start, end - start);
+    const QStringView t = trimmedWhitespaceAndNewlines(QStringView(text));
+    if (t.size() == text.size())
+        return text;
+    return t.toString();
 }
 
 QString collapsedWhitespace(const QString& text) {

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 // Unicode helpers on ICU. QString is UTF-16, so every index and range here is in UTF-16 code units, the same
@@ -26,6 +28,9 @@ namespace unicode {
 // unmodified.
 icu::UnicodeString alias(const QString& text);
 QString fromIcu(const icu::UnicodeString& text);
+// An ICU pattern for `pattern`, or null when it does not compile (`status`, when given, says why).
+std::unique_ptr<icu::RegexPattern> compileRegex(const QString& pattern, uint32_t flags = 0,
+                                                UErrorCode* status = nullptr);
 
 // Extended grapheme clusters ("characters" as a user sees them).
 QList<qsizetype> graphemeBoundaries(const QString& text); // starts of each cluster, then text.size()
@@ -42,6 +47,9 @@ qsizetype scalarCount(const QString& text);
 bool isWhitespace(char32_t c);
 bool isNewline(char32_t c);
 bool isWhitespaceOrNewline(char32_t c);
+// Only the ends are walked, so trimming a clip of megabytes costs nothing. (Every white-space character is in the
+// BMP: a surrogate unit is never white space.)
+QStringView trimmedWhitespaceAndNewlines(QStringView text);
 QString trimmedWhitespaceAndNewlines(const QString& text);
 // Runs of white space and newlines become single spaces; the ends are trimmed.
 QString collapsedWhitespace(const QString& text);

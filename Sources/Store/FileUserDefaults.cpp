@@ -1,5 +1,6 @@
 #include "Store/FileUserDefaults.h"
 
+#include "Core/FileIO.h"
 #include "Core/Identifier.h"
 #include "Core/XdgPaths.h"
 
@@ -67,22 +68,6 @@ int openFolder(const QByteArray& path, const QString& key) {
         fail("The settings folder is not ours for", key, EPERM);
     }
     return fd;
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -169,7 +154,7 @@ void FileUserDefaults::setData(const QString& key, const QByteArray& value) {
     // The umask may have taken bits off; the file is exactly 0600 either way.
     if (::fchmod(file.get(), 0600) != 0)
         abandon("Cannot set the permissions of", errno);
-    if (!writeAll(file.get(), value))
+    if (!fileio::writeAll(file.get(), value))
         abandon("Cannot write", errno);
     if (::fsync(file.get()) != 0)
         abandon("Cannot flush", errno);

@@ -18,11 +18,8 @@ namespace vimo {
 namespace {
 
 std::unique_ptr<icu::RegexPattern> compile(const QString& pattern, uint32_t flags) {
-    UParseError parseError{};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> p(
-        icu::RegexPattern::compile(unicode::alias(pattern), flags, parseError, status));
-    if (U_FAILURE(status))
+    auto p = unicode::compileRegex(pattern, flags);
+    if (!p)
         qFatal("Invalid classifier pattern");
     return p;
 }
@@ -79,16 +76,6 @@ const ClipRepresentation* first(const QList<ClipRepresentation>& reps, const QSt
         if (r.uti == type)
             return &r;
     return nullptr;
-}
-
-// Walks only the ends: classification must stay cheap for a clip of megabytes. White space is all in the BMP.
-QString trimmed(const QString& s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && unicode::isWhitespaceOrNewline(s[a].unicode()))
-        ++a;
-    while (b > a && unicode::isWhitespaceOrNewline(s[b - 1].unicode()))
-        --b;
-    return s.mid(a, b - a);
 }
 
 bool isWhite(QChar c) {
@@ -211,7 +198,7 @@ std::optional<QSize> ClipClassifier::pixelSize(const QByteArray& imageData) {
 }
 
 bool ClipClassifier::isSingleWebURL(const QString& text) {
-    const QString t = trimmed(text);
+    const QString t = unicode::trimmedWhitespaceAndNewlines(text);
     if (t.isEmpty() || std::any_of(t.begin(), t.end(), isWhite))
         return false;
     const QUrl url(t, QUrl::StrictMode);
@@ -222,7 +209,7 @@ bool ClipClassifier::isSingleWebURL(const QString& text) {
 }
 
 bool ClipClassifier::isColor(const QString& text) {
-    const QString t = trimmed(text);
+    const QString t = unicode::trimmedWhitespaceAndNewlines(text);
     if (t.isEmpty())
         return false;
     if (found(hexColor(), t))

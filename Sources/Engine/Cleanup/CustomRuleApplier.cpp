@@ -29,11 +29,8 @@ CustomRuleApplier::Output CustomRuleApplier::apply(const QList<CleanupRule>& rul
         if (rule.matchKind == CleanupRule::MatchKind::text) {
             out.text.replace(rule.pattern, rule.replacement, Qt::CaseSensitive);
         } else {
-            UErrorCode status = U_ZERO_ERROR;
-            UParseError parseError;
-            std::unique_ptr<icu::RegexPattern> pattern(
-                icu::RegexPattern::compile(unicode::alias(rule.pattern), 0, parseError, status));
-            if (U_FAILURE(status) || !pattern)
+            const std::unique_ptr<icu::RegexPattern> pattern = unicode::compileRegex(rule.pattern);
+            if (!pattern)
                 continue; // the rule editor has already said why
             const std::optional<QList<RegexMatch>> matches = budget.matches(*pattern, before);
             if (!matches) {

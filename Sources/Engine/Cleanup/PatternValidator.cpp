@@ -147,10 +147,7 @@ std::optional<QString> PatternValidator::validationError(const QString& pattern,
     if (matchKind == CleanupRule::MatchKind::text)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(unicode::alias(pattern), 0, parseError, status));
-    if (U_SUCCESS(status) && compiled)
+    if (unicode::compileRegex(pattern, 0, &status))
         return std::nullopt;
     const QString prefix = QString::fromUtf8("This pattern isn\u2019t valid: ");
     if (const std::optional<QString> reason = diagnose(pattern, int(status)))

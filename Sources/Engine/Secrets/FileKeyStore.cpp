@@ -1,5 +1,7 @@
 #include "Engine/Secrets/FileKeyStore.h"
 
+#include "Core/FileIO.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -55,24 +57,8 @@ void makeDirectories(const QByteArray& path) {
         fail(QStringLiteral("cannot set key folder permissions"), errno);
 }
 
-void writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("cannot write key file"), errno);
-        }
-        data += n;
-        size -= n;
-    }
-}
-
 void syncDirectory(const QByteArray& dir) {
-    Fd d{::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (d.fd < 0)
-        fail(QStringLiteral("cannot open key folder"), errno);
-    if (::fsync(d.fd) != 0)
+    if (!fileio::syncDirectory(dir))
         fail(QStringLiteral("cannot sync key folder"), errno);
 }
 
@@ -162,7 +148,8 @@ void FileKeyStore::write(const QByteArray& bytes, const QString& account) {
             fail(QStringLiteral("cannot stat key file"), errno);
         if ((st.st_mode & 07777) != 0600 && ::fchmod(f.fd, 0600) != 0)
             fail(QStringLiteral("cannot set key file permissions"), errno);
-        writeAll(f.fd, bytes.constData(), bytes.size());
+        if (!fileio::writeAll(f.fd, bytes))
+            fail(QStringLiteral("cannot write key file"), errno);
         if (::fsync(f.fd) != 0)
             fail(QStringLiteral("cannot sync key file"), errno);
         if (::close(f.release()) != 0)

@@ -27,16 +27,6 @@ inline bool isDigit(char b) {
 inline bool isLetter(char b) {
     return isLower(b) || isUpper(b);
 }
-// Only the ends are walked, so a long clip costs nothing here. White space is all in the BMP: a surrogate unit
-// is never white space.
-inline QStringView trimmed(QStringView s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && unicode::isWhitespaceOrNewline(s[a].unicode()))
-        ++a;
-    while (b > a && unicode::isWhitespaceOrNewline(s[b - 1].unicode()))
-        --b;
-    return s.mid(a, b - a);
-}
 // 1 lower, 2 upper, 3 digit, 0 anything else.
 inline int runClass(char b) {
     return isLower(b) ? 1 : isUpper(b) ? 2 : isDigit(b) ? 3 : 0;
@@ -111,7 +101,7 @@ inline bool hasShorthandArgument(const QByteArray& bytes) {
 
 inline bool isLikelyPassword(const QString& text) {
     using namespace detail;
-    const QStringView token = trimmed(text);
+    const QStringView token = unicode::trimmedWhitespaceAndNewlines(QStringView(text));
     if (token.size() > 64) // more UTF-16 units than the byte limit: more bytes too
         return false;
     const QByteArray bytes = token.toUtf8();

@@ -42,18 +42,8 @@ struct SecretScanner::Budget {
 
 namespace {
 
-std::unique_ptr<icu::RegexPattern> compile(const QString& pattern, uint32_t flags) {
-    UParseError parseError{};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> p(
-        icu::RegexPattern::compile(unicode::alias(pattern), flags, parseError, status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return p;
-}
-
 std::unique_ptr<icu::RegexPattern> compileOrDie(const QString& pattern, uint32_t flags, const QString& id) {
-    auto p = compile(pattern, flags);
+    auto p = unicode::compileRegex(pattern, flags);
     if (!p)
         qFatal("Invalid secret rule pattern for id %s", qUtf8Printable(id));
     return p;
@@ -107,8 +97,8 @@ SecretScanner::SecretScanner(const QList<SecretRule>& rules, qsizetype maxScanBy
             }
         }
     }
-    uuid_ = compile(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"), 0);
-    dottedPath_ = compile(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)+$"), 0);
+    uuid_ = unicode::compileRegex(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"), 0);
+    dottedPath_ = unicode::compileRegex(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)+$"), 0);
     Q_ASSERT(uuid_ && dottedPath_);
 }
 

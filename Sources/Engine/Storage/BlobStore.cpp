@@ -1,5 +1,6 @@
 #include "Engine/Storage/BlobStore.h"
 
+#include "Core/FileIO.h"
 #include "Core/XdgPaths.h"
 #include "Engine/Storage/DatabaseError.h"
 
@@ -20,29 +21,6 @@ QByteArray fs(const QString& path) {
     return QFile::encodeName(path);
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-void syncDirectory(const QString& dir) {
-    const int fd = ::open(fs(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 } // namespace
 
 BlobStore::BlobStore(const QString& directory) : directory_(directory) {
@@ -78,7 +56,7 @@ QString BlobStore::write(const QByteArray& bytes, const QString& uti) const {
     if (fd < 0)
         throw HistoryFileError(HistoryFileError::Code::writeUnknown, QStringLiteral("could not create a blob file"));
     // The row that names this file may commit only once every byte is on disk.
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = fileio::writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(fs(temp).constData());
@@ -91,7 +69,7 @@ QString BlobStore::write(const QByteArray& bytes, const QString& uti) const {
             throw HistoryFileError(HistoryFileError::Code::moveFailed,
                                    QStringLiteral("could not put a blob file in place: %1").arg(reason));
     }
-    syncDirectory(directory_);
+    fileio::syncDirectory(fs(directory_)); // best effort: the file itself is already on disk
     return relativePrefix() + name;
 }
 

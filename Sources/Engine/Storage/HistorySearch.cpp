@@ -13,18 +13,6 @@
 namespace vimo {
 
 namespace {
-bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedHorizontal(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isHorizontalSpace(s[b]))
-        ++b;
-    while (e > b && isHorizontalSpace(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
 
 const char kOrder[] = "\nORDER BY is_pinned DESC, pin_order, last_copied_at DESC, id DESC";
 constexpr char kCover[] = "item_list_filters";
@@ -405,6 +393,16 @@ QString HistorySearch::likeContains(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString HistorySearch::trimmedHorizontal(const QString& text) {
+    const auto horizontal = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    qsizetype b = 0, e = text.size();
+    while (b < e && horizontal(text[b]))
+        ++b;
+    while (e > b && horizontal(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
 QString HistorySearch::ftsPhrase(const QString& text) {
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -414,7 +412,7 @@ QString HistorySearch::ftsPhrase(const QString& text) {
 HistorySearch::Plan HistorySearch::plan(const SearchQuery& query) {
     Plan p;
     if (query.app) {
-        const QString app = trimmedHorizontal(*query.app);
+        const QString app = HistorySearch::trimmedHorizontal(*query.app);
         if (!app.isEmpty())
             p.appPattern = likeContains(app);
     }

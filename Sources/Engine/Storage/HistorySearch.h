@@ -51,6 +51,8 @@ public:
     static QString likeContains(const QString& text);
     // One FTS5 phrase for `text`.
     static QString ftsPhrase(const QString& text);
+    // Tab and the Unicode space separators taken off both ends; line breaks stay.
+    static QString trimmedHorizontal(const QString& text);
 
     struct Plan {
         QString appPattern;    // empty: no application filter

@@ -11,27 +11,6 @@
 
 namespace vimo {
 
-namespace {
-// Tab and the Unicode space separators; line breaks stay.
-bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedHorizontal(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isHorizontalSpace(s[b]))
-        ++b;
-    while (e > b && isHorizontalSpace(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
-bool isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-} // namespace
-
 void HistoryStore::startSearchIndex() {
     search_.index = std::make_unique<HistorySearchIndex>();
     pool_->withWriter([this](SqlConnection& db) {
@@ -229,9 +208,9 @@ std::optional<QString> HistoryStore::titleLine(const QString& text) {
     const qsizetype n = text.size();
     while (start <= n) {
         qsizetype end = start;
-        while (end < n && !isLineBreak(text[end]))
+        while (end < n && !unicode::isNewline(text[end].unicode()))
             ++end;
-        const QString line = trimmedHorizontal(text.mid(start, end - start));
+        const QString line = HistorySearch::trimmedHorizontal(text.mid(start, end - start));
         if (!line.isEmpty())
             return unicode::graphemePrefix(line, 300);
         if (end >= n)
