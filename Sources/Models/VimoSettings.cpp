@@ -1,6 +1,7 @@
 #include "Models/VimoSettings.h"
 
 #include "Models/JsonReading.h"
+#include "Platform/AppIdentity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,13 +277,15 @@ QByteArray VimoSettings::toJson() const {
 // --- preset migration -----------------------------------------------------------------------------------------------
 
 QList<AppRef> VimoSettings::appending(const QList<AppRef>& newApps, QList<AppRef> list) {
+    // A preset is new only when no entry names its application, by any of its identifiers.
     QSet<QString> seen;
     for (const AppRef& app : list)
-        seen.insert(app.bundleID);
+        seen.insert(AppIdentity::canonical(app.bundleID));
     for (const AppRef& app : newApps) {
-        if (seen.contains(app.bundleID))
+        const QString identity = AppIdentity::canonical(app.bundleID);
+        if (seen.contains(identity))
             continue;
-        seen.insert(app.bundleID);
+        seen.insert(identity);
         list.append(app);
     }
     return list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,8 @@ namespace vimo {
 
 // The settings' preset tables name applications by their macOS identifiers. On Linux an application is known by
 // its desktop-file id, which differs by packaging (distribution package, Flatpak, Snap), so every rule that
-// compares an application with a configured one goes through this table. Only applications with a Linux build
-// are here.
+// compares an application with a configured one goes through this table (by way of AppIdentity). Only applications with
+// a Linux build are here.
 namespace AppIdAliases {
 
 struct Alias {
@@ -54,26 +55,16 @@ inline QStringList desktopIDs(const QString& presetID) {
     return {};
 }
 
-// The preset identifier a desktop id stands for, if any.
+// The preset identifier a desktop id stands for, if any. Asked on every paste and focus change: a lookup, not a scan.
 inline QString presetID(const QString& desktopID) {
-    for (const Alias& a : table())
-        if (a.desktopIDs.contains(desktopID))
-            return QString::fromLatin1(a.presetID);
-    return {};
-}
-
-// Whether the application `actualID` (what the frontmost tracker reports) is the one a rule names as `ruleID`
-// (a preset's macOS identifier or a desktop id the user picked). Identifiers compare exactly, like desktop ids.
-inline bool sameApplication(const QString& ruleID, const QString& actualID) {
-    if (ruleID.isEmpty() || actualID.isEmpty())
-        return false;
-    if (ruleID == actualID)
-        return true;
-    if (desktopIDs(ruleID).contains(actualID))
-        return true;
-    // A rule kept as a desktop id still matches a copy announced with the preset identifier, and the reverse.
-    const QString preset = presetID(ruleID);
-    return !preset.isEmpty() && (preset == actualID || desktopIDs(preset).contains(actualID));
+    static const QHash<QString, QString>& byDesktopID = *[] {
+        auto* map = new QHash<QString, QString>;
+        for (const Alias& a : table())
+            for (const QString& id : a.desktopIDs)
+                map->insert(id, QString::fromLatin1(a.presetID));
+        return map;
+    }();
+    return byDesktopID.value(desktopID);
 }
 
 } // namespace AppIdAliases

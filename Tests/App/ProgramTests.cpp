@@ -1,4 +1,6 @@
 // The real program under the test's own X server, each run with an empty home of its own.
+#include "EventTapFakeKeyboard.h"
+#include "KeyPostTargetProcess.h"
 #include "ProgramRunner.h"
 #include "Support/TestEnvironment.h"
 
@@ -265,6 +267,58 @@ TEST_F(ProgramTest, AnImageOfTextIsRecognisedWhileIdleAndFoundBySearch) {
     const auto [stored, found] = recognised(database, "Quarterly");
     EXPECT_TRUE(stored) << run.output().toStdString();
     EXPECT_TRUE(found);
+    owner.kill();
+    owner.waitForFinished(5000);
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+}
+
+TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedThenRestores) {
+    // The desktop knows the target window as Slack: its desktop entry claims the window's class.
+    QDir().mkpath(home.root + "/data/applications");
+    {
+        QFile entry(home.root + "/data/applications/slack.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Slack\nExec=slack\nStartupWMClass=Slack\n");
+    }
+    // The keyboard first: the program grabs Ctrl+V on every master keyboard present when its tap starts.
+    EventTapFakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.setUp());
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput("Ctrl+V event tap installed")) << run.output().toStdString();
+
+    KeyPostTargetProcess target;
+    ASSERT_TRUE(target.start("Slack"));
+    ASSERT_TRUE(target.activate());
+
+    const QByteArray secret = "key ghp_" + QByteArray("aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3z4A") + " end";
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write(secret);
+    owner.waitForBytesWritten(5000);
+    owner.closeWriteChannel();
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    QElapsedTimer waited;
+    waited.start();
+    while (storedTexts(database).isEmpty() && waited.elapsed() < 30000)
+        QThread::msleep(100); // polling for the capture, not waiting out a delay
+    ASSERT_FALSE(storedTexts(database).isEmpty()) << run.output().toStdString();
+
+    ASSERT_TRUE(keyboard.focus(target.window()));
+    ASSERT_TRUE(target.sync());
+    target.clearSeen();
+    ASSERT_TRUE(keyboard.ctrlV(55)); // V on the evdev layout
+    const auto pasted = target.waitForLine("paste ", 15000);
+    ASSERT_TRUE(pasted) << target.seen().join('|').toStdString() << "\n" << run.output().toStdString();
+    EXPECT_EQ(QByteArray::fromHex(pasted->mid(6).toLatin1()), QByteArray("key [REDACTED:github-pat] end"))
+        << run.output().toStdString();
+
+    // The swap is undone two seconds later: every program reads the original again.
+    waited.restart();
+    while (runTool("xclip", {"-selection", "clipboard", "-o"}).toUtf8() != secret && waited.elapsed() < 15000)
+        QThread::msleep(100); // polling for the restore, not waiting out a delay
+    EXPECT_EQ(runTool("xclip", {"-selection", "clipboard", "-o"}).toUtf8(), secret) << run.output().toStdString();
     owner.kill();
     owner.waitForFinished(5000);
     run.terminate();

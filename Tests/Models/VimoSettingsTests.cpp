@@ -359,6 +359,21 @@ TEST(VimoSettingsMigration, VersionOneRecordGainsOnlyTheNewPresets) {
     EXPECT_EQ(migrated.migratingAppPresets(), migrated);
 }
 
+TEST(VimoSettingsMigration, AnApplicationAlreadyListedUnderItsLinuxIdIsNotAddedAgain) {
+    const auto decoded = VimoSettings::fromJson(
+        R"({"appPresetsVersion":1,"protectedApps":[{"bundleID":"zoom","name":"Zoom"}],
+            "ignoredApps":[{"bundleID":"org.keepassxc.KeePassXC","name":"KeePassXC"},
+                           {"bundleID":"proton-pass","name":"Proton Pass"}],"aiApps":[]})");
+    ASSERT_TRUE(decoded);
+    const VimoSettings migrated = decoded->migratingAppPresets();
+    EXPECT_FALSE(ids(migrated.protectedApps).contains("us.zoom.xos"));
+    EXPECT_EQ(migrated.protectedApps.first(), (AppRef{"zoom", "Zoom"}));
+    EXPECT_TRUE(ids(migrated.protectedApps).contains("ru.keepcoder.Telegram"));
+    EXPECT_EQ(ids(migrated.ignoredApps),
+              (QStringList{"org.keepassxc.KeePassXC", "proton-pass", "com.lastpass.lastpassmacdesktop",
+                           "in.sinew.Enpass-Desktop", "com.nordsec.nordpass", "com.keepersecurity.passwordmanager"}));
+}
+
 TEST(VimoSettingsMigration, VersionZeroOrBelowAddsEveryPreset) {
     VimoSettings s;
     s.appPresetsVersion = 0;

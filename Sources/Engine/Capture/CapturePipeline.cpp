@@ -9,7 +9,7 @@
 #include "Engine/Secrets/PasswordShape.h"
 #include "Models/NewClip.h"
 #include "Models/PasteboardType.h"
-#include "Platform/AppIdAliases.h"
+#include "Platform/AppIdentity.h"
 
 #include <QThread>
 #include <QtConcurrent>
@@ -68,10 +68,9 @@ qint64 CapturePipeline::capBytes(const QString& type) {
 CapturePipeline::CapturePipeline(PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
                                  const SettingsReading& settings, HistoryStoring& store, const SecretScanning& scanner,
                                  const Redacting& redactor, const DateProviding& dateProvider,
-                                 AppNameResolver appNameResolver, SameApplication sameApplication)
+                                 AppNameResolver appNameResolver)
     : pasteboard_(pasteboard), frontmost_(frontmost), settings_(settings), store_(store), scanner_(scanner),
-      redactor_(redactor), dateProvider_(dateProvider), appName_(std::move(appNameResolver)),
-      sameApplication_(std::move(sameApplication)) {
+      redactor_(redactor), dateProvider_(dateProvider), appName_(std::move(appNameResolver)) {
     // One capture at a time, at the lowest priority that still makes progress.
     worker_.setMaxThreadCount(1);
     worker_.setThreadPriority(QThread::LowPriority);
@@ -79,10 +78,6 @@ CapturePipeline::CapturePipeline(PasteboardAccessing& pasteboard, const Frontmos
 
 CapturePipeline::~CapturePipeline() {
     worker_.waitForDone();
-}
-
-bool CapturePipeline::same(const QString& observed, const QString& listed) const {
-    return sameApplication_ ? sameApplication_(observed, listed) : AppIdAliases::sameApplication(listed, observed);
 }
 
 QFuture<CaptureOutcome> CapturePipeline::process(qint64 changeCount) {
@@ -159,10 +154,10 @@ std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types
     const std::optional<QString> id = sourceMarker();
     if (!id)
         return front;
-    if (front && same(front->bundleID, *id))
+    if (front && AppIdentity::same(front->bundleID, *id))
         return front;
     for (const AppRef& app : ignoredApps)
-        if (same(*id, app.bundleID))
+        if (AppIdentity::same(*id, app.bundleID))
             return app;
     if (appName_)
         if (const std::optional<QString> name = appName_(*id); name && !name->isEmpty())
@@ -227,9 +222,8 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
             candidates.append(*source);
         candidates += frontmost_.recentlyFrontmost(kRecentlyFrontmostSeconds);
         for (const AppRef& candidate : candidates)
-            for (const AppRef& ignored : settings.ignoredApps)
-                if (same(candidate.bundleID, ignored.bundleID))
-                    return CaptureOutcome::skipped(CaptureSkipReason::ignoredApp(candidate.bundleID));
+            if (AppIdentity::listed(settings.ignoredApps, candidate.bundleID))
+                return CaptureOutcome::skipped(CaptureSkipReason::ignoredApp(candidate.bundleID));
     }
 
     const std::optional<QList<ClipRepresentation>> read = readRepresentations(types);
@@ -317,14 +311,8 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
             clip.searchText = classification.title;
         }
     }
-    if (scansAsText(clip.kind)) {
-        std::optional<QString> chatSource;
-        if (source)
-            chatSource = same(source->bundleID, ClipClassifier::chatApplicationBundleID())
-                             ? ClipClassifier::chatApplicationBundleID()
-                             : source->bundleID;
-        clip.title = ClipClassifier::rowTitle(clip.title, chatSource);
-    }
+    if (scansAsText(clip.kind))
+        clip.title = ClipClassifier::rowTitle(clip.title, source ? std::optional(source->bundleID) : std::nullopt);
 
     const Date now = dateProvider_.now();
     clip.fromRemoteDevice = types.contains(PasteboardType::remoteClipboard());

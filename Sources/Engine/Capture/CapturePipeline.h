@@ -28,10 +28,6 @@ namespace vimo {
 class CapturePipeline final {
 public:
     using AppNameResolver = std::function<std::optional<QString>(const QString& bundleID)>;
-    // Whether an observed application identifier names the same application as one from a list (the ignored list,
-    // the chat application). Lists keep their stored identifiers; by default the platform's alias table maps them
-    // to the desktop ids the tracker reports.
-    using SameApplication = std::function<bool(const QString& observed, const QString& listed)>;
 
     static constexpr double kRecentlyFrontmostSeconds = 2.5;
     static constexpr int kMaxRepresentations = 6;
@@ -49,8 +45,7 @@ public:
     // composition root passes the system's resolver.
     CapturePipeline(PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
                     const SettingsReading& settings, HistoryStoring& store, const SecretScanning& scanner,
-                    const Redacting& redactor, const DateProviding& dateProvider, AppNameResolver appNameResolver = {},
-                    SameApplication sameApplication = {});
+                    const Redacting& redactor, const DateProviding& dateProvider, AppNameResolver appNameResolver = {});
     ~CapturePipeline();
     CapturePipeline(const CapturePipeline&) = delete;
     CapturePipeline& operator=(const CapturePipeline&) = delete;
@@ -72,7 +67,6 @@ private:
     std::optional<AppRef> resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps) const;
     std::optional<QString> sourceMarker() const;
     std::optional<QList<ClipRepresentation>> readRepresentations(const QList<QString>& types) const;
-    bool same(const QString& observed, const QString& listed) const;
     CaptureStatus statusLocked() const;
     // Takes the status change to report, if any; call under the lock, report after it.
     std::function<void()> statusReportLocked();
@@ -85,7 +79,6 @@ private:
     const Redacting& redactor_;
     const DateProviding& dateProvider_;
     AppNameResolver appName_;
-    SameApplication sameApplication_;
 
     mutable std::mutex lock_;
     bool userPaused_ = false;

@@ -5,6 +5,7 @@
 #include "Engine/Capture/FileURLList.h"
 #include "Engine/Capture/Utf8Text.h"
 #include "Models/PasteboardType.h"
+#include "Platform/AppIdentity.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -153,7 +154,7 @@ QString ClipClassifier::textTitle(const QString& text) {
 }
 
 QString ClipClassifier::rowTitle(const QString& title, const std::optional<QString>& sourceBundleID) {
-    if (sourceBundleID != chatApplicationBundleID() || !title.contains(QLatin1Char('[')))
+    if (!AppIdentity::same(sourceBundleID, chatApplicationBundleID()) || !title.contains(QLatin1Char('[')))
         return title;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = unicode::alias(title);

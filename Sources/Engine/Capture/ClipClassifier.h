@@ -24,7 +24,8 @@ ClipClassification classify(const QList<ClipRepresentation>& representations);
 
 // The first 300 characters of the text with every run of white space made one space.
 QString textTitle(const QString& text);
-// Titles of the chat application lose their clock-time tokens; any other title is returned as it is.
+// Titles copied from the chat application (any of its builds) lose their clock-time tokens; any other title is
+// returned as it is.
 QString rowTitle(const QString& title, const std::optional<QString>& sourceBundleID);
 QString fileTitle(const QByteArray& fileURLData, const std::optional<QString>& fallback);
 // Read from the image header; absent when the data is not an image the program can read.

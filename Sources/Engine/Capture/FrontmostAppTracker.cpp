@@ -1,5 +1,7 @@
 #include "Engine/Capture/FrontmostAppTracker.h"
 
+#include "Platform/AppIdentity.h"
+
 namespace vimo {
 
 std::optional<AppRef> FrontmostAppTracker::normalized(const std::optional<AppRef>& app) {
@@ -14,7 +16,7 @@ std::optional<AppRef> FrontmostAppTracker::normalized(const std::optional<AppRef
 FrontmostAppTracker::FrontmostAppTracker(std::optional<QString> ownBundleID, ActiveApplicationSource* source,
                                          std::optional<AppRef> initial, const DateProviding& dateProvider)
     : ownBundleID_(std::move(ownBundleID)), dateProvider_(dateProvider), source_(source) {
-    if (const std::optional<AppRef> app = normalized(initial); app && (!ownBundleID_ || app->bundleID != *ownBundleID_))
+    if (const std::optional<AppRef> app = normalized(initial); app && !AppIdentity::same(ownBundleID_, app->bundleID))
         history_.append(Activation{app, dateProvider_.now()});
     if (source_)
         observer_ = source_->subscribe([this](const std::optional<AppRef>& app) { didActivate(app); });
@@ -28,7 +30,7 @@ FrontmostAppTracker::~FrontmostAppTracker() {
 void FrontmostAppTracker::didActivate(const std::optional<AppRef>& activated) {
     const std::optional<AppRef> app = normalized(activated);
     // While the program's own window is in front, the application the user came from stays the newest entry.
-    if (app && ownBundleID_ && app->bundleID == *ownBundleID_)
+    if (app && AppIdentity::same(ownBundleID_, app->bundleID))
         return;
     const Date now = dateProvider_.now();
     std::lock_guard guard(lock_);

@@ -1,5 +1,7 @@
 #include "Engine/Capture/KVMDetector.h"
 
+#include "Platform/AppIdentity.h"
+
 #include <QSet>
 
 namespace vimo {
@@ -33,18 +35,19 @@ KVMDetector::KVMDetector(ProcessFunction processes) : processes_(std::move(proce
 
 QList<QString> KVMDetector::runningKVMApps() const {
     const QList<RunningProcess> processes = processes_ ? processes_() : QList<RunningProcess>{};
-    QSet<QString> bundleIDs;
+    QSet<QString> applications; // by AppIdentity::canonical, so that one lookup answers AppIdentity::same
     QSet<QString> names;
     for (const RunningProcess& p : processes) {
-        if (p.bundleID)
-            bundleIDs.insert(*p.bundleID);
+        if (p.bundleID && !p.bundleID->isEmpty())
+            applications.insert(AppIdentity::canonical(*p.bundleID));
         if (p.name)
             names.insert(p.name->toLower());
     }
     QList<QString> result;
     for (const Entry& entry : table()) {
-        const bool byID = std::any_of(entry.bundleIDs.begin(), entry.bundleIDs.end(),
-                                      [&](const QString& id) { return bundleIDs.contains(id); });
+        const bool byID = std::any_of(entry.bundleIDs.begin(), entry.bundleIDs.end(), [&](const QString& id) {
+            return applications.contains(AppIdentity::canonical(id));
+        });
         const bool byName = std::any_of(entry.processNames.begin(), entry.processNames.end(),
                                         [&](const QString& n) { return names.contains(n.toLower()); });
         if (byID || byName)
@@ -56,7 +59,8 @@ QList<QString> KVMDetector::runningKVMApps() const {
 bool KVMDetector::isSharingTool(const RunningProcess& process) {
     const std::optional<QString> lowered = process.name ? std::optional(process.name->toLower()) : std::nullopt;
     for (const Entry& entry : table()) {
-        if (process.bundleID && entry.bundleIDs.contains(*process.bundleID))
+        if (std::any_of(entry.bundleIDs.begin(), entry.bundleIDs.end(),
+                        [&](const QString& id) { return AppIdentity::same(process.bundleID, id); }))
             return true;
         if (lowered && std::any_of(entry.processNames.begin(), entry.processNames.end(),
                                    [&](const QString& n) { return n.toLower() == *lowered; }))

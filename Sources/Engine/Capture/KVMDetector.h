@@ -15,7 +15,7 @@ class KVMDetector final : public KVMDetecting {
 public:
     struct Entry {
         QString displayName;
-        QList<QString> bundleIDs;    // compared exactly
+        QList<QString> bundleIDs;    // compared as application identities
         QList<QString> processNames; // compared case-insensitively
 
         friend bool operator==(const Entry&, const Entry&) = default;

@@ -1,6 +1,7 @@
 #include "Engine/Cleanup/CustomRuleApplier.h"
 
 #include "Engine/Cleanup/ReplacementTemplate.h"
+#include "Platform/AppIdentity.h"
 
 #include <unicode/regex.h>
 
@@ -11,7 +12,7 @@ namespace {
 bool appliesTo(const CleanupRule& rule, const std::optional<QString>& sourceBundleID) {
     if (rule.scope.isAnyApp())
         return true;
-    return sourceBundleID && *sourceBundleID == rule.scope.app->bundleID;
+    return AppIdentity::same(sourceBundleID, rule.scope.app->bundleID);
 }
 
 } // namespace

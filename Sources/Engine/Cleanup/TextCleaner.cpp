@@ -2,6 +2,7 @@
 
 #include "Engine/Cleanup/ChatCleanupRules.h"
 #include "Engine/Cleanup/TrackedText.h"
+#include "Platform/AppIdentity.h"
 
 namespace vimo {
 
@@ -12,7 +13,7 @@ CleanupResult TextCleaner::clean(const QString& text, const std::optional<QStrin
     QList<QString> timedOut;
     qint64 timestampCount = 0;
 
-    if (sourceBundleID && *sourceBundleID == chatBundleID) {
+    if (AppIdentity::same(sourceBundleID, chatBundleID)) {
         if (options.removeChatSenderNames) {
             const ChatCleanupRules::Outcome o = ChatCleanupRules::removeSenders(tracked, budget);
             if (o.timedOut)

@@ -18,7 +18,7 @@ public:
     static inline const QString chatSendersID = QStringLiteral("builtin.chat-senders");
     static inline const QString chatTimestampsID = QStringLiteral("builtin.chat-timestamps");
     static inline const QString trackingID = QStringLiteral("builtin.tracking");
-    // The only source whose text gets the chat rules.
+    // The only application whose text gets the chat rules, from whichever of its builds it was copied.
     static inline const QString chatBundleID = QStringLiteral("com.tinyspeck.slackmacgap");
 
     TrackingParameterStripper tracking;

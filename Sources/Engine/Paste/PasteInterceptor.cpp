@@ -2,6 +2,7 @@
 
 #include "Core/Logging.h"
 #include "Models/PasteboardType.h"
+#include "Platform/AppIdentity.h"
 
 #include <QPointer>
 
@@ -78,12 +79,7 @@ void PasteInterceptor::refreshHold(TapLink& link) {
 }
 
 bool PasteInterceptor::isProtected(const std::optional<AppRef>& front, const VimoSettings& settings) {
-    if (!front)
-        return false;
-    for (const AppRef& app : settings.protectedApps)
-        if (app.bundleID == front->bundleID)
-            return true;
-    return false;
+    return AppIdentity::listed(settings.protectedApps, front);
 }
 
 bool PasteInterceptor::isLate(double decisionStartedAt) const {
@@ -151,7 +147,7 @@ PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& eve
         decision.action = Action::passAndAdvanceStack;
     } else if (!settings.cleanOnSystemPaste || !entry || !entry->cleanedFlavours) {
         decision.action = Action::pass;
-    } else if (entry->sourceBundleID && front && *entry->sourceBundleID == front->bundleID) {
+    } else if (front && AppIdentity::same(entry->sourceBundleID, front->bundleID)) {
         decision.action = Action::pass;
     } else if (entry->byteSize > kLargestCleanedSwap) {
         decision.action = Action::pass;

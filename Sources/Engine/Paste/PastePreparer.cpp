@@ -1,6 +1,7 @@
 #include "Engine/Paste/PastePreparer.h"
 
 #include "Models/PasteboardType.h"
+#include "Platform/AppIdentity.h"
 
 #include <QStringDecoder>
 
@@ -46,12 +47,7 @@ qint64 PastePreparer::plainTextPriority() {
 }
 
 bool PastePreparer::isProtected(const std::optional<AppRef>& app, const QList<AppRef>& protectedApps) {
-    if (!app)
-        return false;
-    for (const AppRef& p : protectedApps)
-        if (p.bundleID == app->bundleID)
-            return true;
-    return false;
+    return AppIdentity::listed(protectedApps, app);
 }
 
 PreparedPaste PastePreparer::prepare(const ClipItem& item, const QList<ClipRepresentation>& representations,

@@ -2,6 +2,7 @@
 
 #include "Engine/Paste/PastePreparer.h"
 #include "Models/PasteboardType.h"
+#include "Platform/AppIdentity.h"
 
 namespace vimo {
 
@@ -242,7 +243,8 @@ void PasteService::deliverNext(quint64 generation, QList<SequencedPaste> remaini
         return; // cancelled: nothing is remembered
     std::optional<AppRef> app = frontmost_.frontmostApp();
     const std::optional<QString> nowID = app ? std::optional<QString>(app->bundleID) : std::nullopt;
-    if (pasteboard_.changeCount() != lastCount || nowID != frontmostID) {
+    const bool sameFront = frontmostID ? AppIdentity::same(nowID, *frontmostID) : !nowID;
+    if (pasteboard_.changeCount() != lastCount || !sameFront) {
         finishSequence(generation, items, mode, lastCount);
         return;
     }

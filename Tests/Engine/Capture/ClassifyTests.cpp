@@ -154,6 +154,7 @@ TEST(Classify, ChatTitles) {
     const QString slack = ClipClassifier::chatApplicationBundleID();
     EXPECT_EQ(ClipClassifier::rowTitle("[10:42 AM] build passed", slack), "build passed");
     EXPECT_EQ(ClipClassifier::rowTitle("Ann [9:41] hi [11:05 PM] there", slack), "Ann hi there");
+    EXPECT_EQ(ClipClassifier::rowTitle("[10:42 AM] build passed", QString("slack")), "build passed"); // its Linux build
     EXPECT_EQ(ClipClassifier::rowTitle("[10:42 AM] build passed", QString("com.other.app")), "[10:42 AM] build passed");
     EXPECT_EQ(ClipClassifier::rowTitle("[10:42 AM] build passed", std::nullopt), "[10:42 AM] build passed");
     EXPECT_EQ(ClipClassifier::rowTitle("[10:42 am] build", slack), "[10:42 am] build");

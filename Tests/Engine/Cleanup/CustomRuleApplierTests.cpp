@@ -23,6 +23,30 @@ TEST(CustomRuleApplier, ScopedRulesApplyOnlyToTheirApplicationExactly) {
     EXPECT_EQ(out.appliedRuleIDs, QList<QUuid>{scoped.id});
 }
 
+TEST(CustomRuleApplier, ARuleScopedToAPresetApplicationAppliesInItsLinuxBuilds) {
+    const CustomRuleApplier applier{test::stillBudget()};
+    const CleanupRule scoped = test::rule(
+        CleanupRule::MatchKind::text, QStringLiteral("a"), QStringLiteral("b"),
+        CleanupRule::Scope::forApp(AppRef{QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack")}));
+    const struct {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"slack", "bbb"},   {"com.slack.Slack", "bbb"}, {"com.tinyspeck.slackmacgap", "bbb"},
+        {"discord", "aaa"}, {"Slack", "aaa"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(applier.apply({scoped}, QStringLiteral("aaa"), QString::fromLatin1(c.source)).text,
+                  QString::fromLatin1(c.text))
+            << c.source;
+    // And a rule kept with the desktop id the user picked applies to a copy announced by preset identifier.
+    const CleanupRule picked =
+        test::rule(CleanupRule::MatchKind::text, QStringLiteral("a"), QStringLiteral("b"),
+                   CleanupRule::Scope::forApp(AppRef{QStringLiteral("slack"), QStringLiteral("Slack")}));
+    EXPECT_EQ(applier.apply({picked}, QStringLiteral("aaa"), QStringLiteral("com.tinyspeck.slackmacgap")).text,
+              QStringLiteral("bbb"));
+}
+
 TEST(CustomRuleApplier, RulesRunInOrderEachOnThePreviousOutput) {
     const CustomRuleApplier applier{test::stillBudget()};
     CleanupRule disabled = textRule(QStringLiteral("x"), QStringLiteral("y"));

@@ -45,10 +45,21 @@ TEST(TextCleaner, CleansSlackTextThroughEveryStageInOrder) {
         (QList<TextRange>{{0, line2}, {line2 + 19, line2 + 32}, {line2 + 32, line2 + 39}, {line3 + 3, line3 + 10}}));
 }
 
+TEST(TextCleaner, ChatTextFromEveryBuildOfTheChatApplicationIsCleaned) {
+    // Copied on Linux, the source is the desktop id of whichever package is installed.
+    for (const char* source : {"slack", "com.slack.Slack", "slack_slack"}) {
+        SCOPED_TRACE(source);
+        const CleanupResult r = cleaner().clean(chat, QString::fromLatin1(source), allOn());
+        EXPECT_EQ(r.text, QStringLiteral("Look https://e.com/\nBob\nThanks\n"));
+        EXPECT_EQ(r.timestampCount, 2);
+    }
+}
+
 TEST(TextCleaner, OtherSourcesNeverLoseChatLines) {
     for (const std::optional<QString>& source :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("org.other")),
-          std::optional<QString>(QStringLiteral("COM.TINYSPECK.SLACKMACGAP"))}) {
+          std::optional<QString>(QStringLiteral("COM.TINYSPECK.SLACKMACGAP")),
+          std::optional<QString>(QStringLiteral("discord"))}) {
         const CleanupResult r = cleaner().clean(chat, source, allOn());
         EXPECT_EQ(r.text, QString(chat).replace(QStringLiteral("?utm_source=x"), QString()));
         EXPECT_EQ(r.timestampCount, 0);

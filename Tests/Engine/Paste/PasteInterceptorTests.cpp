@@ -277,6 +277,36 @@ TEST_F(InterceptorFixture, CleanedSwapFollowsTheSettingSourceAndSize) {
     EXPECT_TRUE(redactions.isEmpty());
 }
 
+TEST_F(InterceptorFixture, ApplicationsAreKnownByEveryIdentifierOfTheirBuilds) {
+    // Default lists name applications by preset identifier; the frontmost tracker reports desktop ids.
+    settings.value = VimoSettings{};
+    settings.value.cleanOnSystemPaste = true;
+    secretOnClipboard();
+    frontmost.app = AppRef{"slack", "Slack"};
+    EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
+    EXPECT_EQ(pasteboard.text(), QByteArray("key [REDACTED:token]"));
+    EXPECT_EQ(redactions, QList<qint64>({1}));
+    interceptor.restorePendingClipboard();
+
+    // A clip cleaned for pasting elsewhere goes back into its own application as it was copied.
+    const struct {
+        const char* source;
+        const char* front;
+        PasteInterceptor::Result result;
+    } cases[] = {
+        {"com.tinyspeck.slackmacgap", "slack", PasteInterceptor::Result::pass},
+        {"slack", "com.slack.Slack", PasteInterceptor::Result::pass},
+        {"com.tinyspeck.slackmacgap", "discord", PasteInterceptor::Result::swallow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " into " + c.front);
+        interceptor.restorePendingClipboard();
+        frontmost.app = AppRef{c.front, "App"};
+        cleanableOnClipboard(20, QString(c.source));
+        EXPECT_EQ(interceptor.handle(ctrlV()), c.result);
+    }
+}
+
 TEST_F(InterceptorFixture, SecureInputPassesEverything) {
     secretOnClipboard();
     frontmost.app = chat;
@@ -486,6 +516,7 @@ TEST_F(InterceptorFixture, TheTapHoldsLatePressesExactlyWhileAProtectedAppIsInFr
         {"no application", std::nullopt, {chat}, false},
         {"the editor becomes protected", editor, {chat, editor}, true},
         {"the chat is no longer protected", chat, {editor}, false},
+        {"Slack's Linux build, default list", AppRef{"slack", "Slack"}, VimoSettings{}.protectedApps, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);

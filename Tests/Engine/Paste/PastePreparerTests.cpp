@@ -261,6 +261,27 @@ TEST_F(PreparerFixture, ProtectionMatchesBundleIdentifierExactly) {
     EXPECT_TRUE(PastePreparer::isProtected(AppRef{"com.example.chat", "Other name"}, context.settings.protectedApps));
 }
 
+TEST_F(PreparerFixture, DefaultProtectedListRedactsForTheLinuxBuildsOfItsApplications) {
+    // The frontmost tracker reports desktop ids; the default list names the applications by preset identifier.
+    const struct {
+        const char* target;
+        bool redacted;
+    } cases[] = {
+        {"slack", true},           {"com.slack.Slack", true},       {"discord", true},
+        {"teams-for-linux", true}, {"org.telegram.desktop", true},  {"com.tinyspeck.slackmacgap", true},
+        {"Slack", false},          {"org.gnome.TextEditor", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        context.targetApp = AppRef{c.target, "App"};
+        const PreparedPaste p = preparer.prepare(sensitiveItem(), {rep("public.utf8-plain-text", "key SECRET1 end", 7)},
+                                                 PasteMode::standard, context);
+        EXPECT_EQ(p.wasRedacted, c.redacted);
+        EXPECT_EQ(p.representations[0].data,
+                  c.redacted ? QByteArray("key [REDACTED:token] end") : QByteArray("key SECRET1 end"));
+    }
+}
+
 TEST_F(PreparerFixture, MergeSkipsImagesAndRedactsEverySensitiveClip) {
     ClipItem image = textItem(ClipKind::image);
     const QList<ItemWithRepresentations> items{
