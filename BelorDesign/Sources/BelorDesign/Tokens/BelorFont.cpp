@@ -1,5 +1,7 @@
 #include "BelorDesign/Tokens/BelorFont.h"
 
+#include "BelorDesign/Tokens/Typography.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -24,17 +26,19 @@ QFont systemMono(int pixelSize, QFont::Weight weight) {
     return f;
 }
 
+// A face that cannot be had leaves its token what any unknown face gives: the system font at the same size in the
+// regular weight. The weighted fallbacks belong to BelorTypography's functions for text drawn by hand.
 QFont displayLarge() {
-    return system(28, QFont::Black);
+    return BelorTypography::font(QStringLiteral("Satoshi-Black"), 28, QFont::Normal);
 }
 QFont display() {
-    return system(22, QFont::Bold);
+    return BelorTypography::font(QStringLiteral("Satoshi-Bold"), 22, QFont::Normal);
 }
 QFont title() {
-    return system(18, QFont::Bold);
+    return BelorTypography::font(QStringLiteral("Satoshi-Bold"), 18, QFont::Normal);
 }
 QFont subtitle() {
-    return system(15, QFont::Medium);
+    return BelorTypography::font(QStringLiteral("Satoshi-Medium"), 15, QFont::Normal);
 }
 QFont headline() {
     return system(15, QFont::DemiBold);

@@ -4,13 +4,13 @@
 
 namespace vimo {
 
-// Font tokens in logical pixels. Stand-in until the typeface registration lands: the display faces use the system
-// font at their sizes with a matching weight; replace the bodies of the four display functions then.
+// Font tokens in logical pixels. The four display tokens are the registered display faces (BelorTypography), each
+// read running the registration; a face that is not available gives the regular system font at the same size.
 namespace BelorFont {
-QFont displayLarge(); // 28, black
-QFont display();      // 22, bold
-QFont title();        // 18, bold
-QFont subtitle();     // 15, medium
+QFont displayLarge(); // "Satoshi-Black" 28, else regular system 28
+QFont display();      // "Satoshi-Bold" 22, else regular system 22
+QFont title();        // "Satoshi-Bold" 18, else regular system 18
+QFont subtitle();     // "Satoshi-Medium" 15, else regular system 15
 QFont headline();     // 15, semibold
 QFont body();         // 13
 QFont callout();      // 12, medium
