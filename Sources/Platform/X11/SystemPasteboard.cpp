@@ -182,10 +182,12 @@ QList<QString> SystemPasteboard::types() {
     if (targets.status != SelectionRead::Status::ok)
         return {};
     QList<QString> types = x11::typesForTargets(targets.names);
-    // The hint conceals only with the value "secret"; other values ("accepted", ...) are not a request to skip.
+    // The hint conceals with the value "secret"; other values ("accepted", ...) are not a request to skip. A hint
+    // that is listed but cannot be read (refused, unanswered, oversized) conceals too: a password manager that
+    // fails to say what it meant must not get its secret stored.
     if (types.contains(PasteboardType::concealed())) {
         const PasteboardRead hint = data(PasteboardType::concealed(), 64);
-        if (!hint.isOK() || hint.data.trimmed() != x11::kPasswordHintSecret)
+        if (hint.isOK() && hint.data.trimmed() != x11::kPasswordHintSecret)
             types.removeAll(PasteboardType::concealed());
     }
     d_->cacheTypes(count, types);

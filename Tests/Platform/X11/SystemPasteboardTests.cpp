@@ -403,6 +403,20 @@ TEST_F(SystemPasteboardSlowOwnerTest, AHungOwnerCostsAtMostTwoTimeoutsPerChange)
     }
 }
 
+TEST_F(SystemPasteboardSlowOwnerTest, APasswordHintConcealsUnlessItReadsAsAnotherValue) {
+    for (const PasswordHintOwner& c : passwordHintOwners()) {
+        ClientProcess& current = own(QStringList{"own", "-t", "UTF8_STRING=hunter2"} + c.hint);
+        QList<QString> first, again;
+        runPastUnansweredReads(clock, kReadTimeout, current, [&] {
+            first = pasteboard.types();
+            again = pasteboard.types();
+        });
+        EXPECT_EQ(first.contains(PasteboardType::concealed()), c.concealed) << c.name;
+        EXPECT_EQ(again, first) << c.name;
+        EXPECT_TRUE(first.contains(PasteboardType::plainText())) << c.name;
+    }
+}
+
 TEST_F(SystemPasteboardSlowOwnerTest, TheNextChangeIsAskedAfresh) {
     runPastUnansweredReads(clock, kReadTimeout, own({"own", "-h", "image/png", "-h", "UTF8_STRING"}),
                            [&] { captureReads(); });

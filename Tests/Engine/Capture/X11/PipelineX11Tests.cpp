@@ -225,6 +225,16 @@ TEST_F(PipelineX11Test, AHungOwnerCostsAtMostTwoReadTimeouts) {
          false,
          {"org.nspasteboard.source", "UTF8_STRING"},
          CaptureOutcome::skipped(CaptureSkipReason::noContent())},
+        {"answers only TARGETS, with a password hint",
+         QStringList{"own", "-h", "x-kde-passwordManagerHint"} + everything,
+         false,
+         {"x-kde-passwordManagerHint"},
+         CaptureOutcome::concealed()},
+        {"answers only TARGETS, with a password hint, concealed clips kept",
+         QStringList{"own", "-h", "x-kde-passwordManagerHint"} + everything,
+         true,
+         {"x-kde-passwordManagerHint", "UTF8_STRING"},
+         CaptureOutcome::concealed()},
     };
     for (const Case& c : cases) {
         settings.value.keepConcealedItems = c.keepConcealed;
@@ -233,4 +243,30 @@ TEST_F(PipelineX11Test, AHungOwnerCostsAtMostTwoReadTimeouts) {
         EXPECT_EQ(capture.outcome, c.outcome) << c.name;
     }
     EXPECT_TRUE(items().isEmpty());
+}
+
+TEST_F(PipelineX11Test, APasswordHintThatCannotBeReadConceals) {
+    int copy = 0;
+    int kept = 0;
+    for (const bool keep : {false, true}) {
+        settings.value.keepConcealedItems = keep;
+        for (const PasswordHintOwner& c : passwordHintOwners()) {
+            const std::string name =
+                c.name + std::string(keep ? ", concealed clips kept" : ", concealed clips dropped");
+            const QString text = QStringLiteral("vault entry %1").arg(++copy);
+            const SlowCapture capture = captureFromSlowOwner(QStringList{"own", "-t", "UTF8_STRING=" + text} + c.hint);
+            if (c.concealed && !keep) {
+                EXPECT_EQ(capture.outcome, CaptureOutcome::concealed()) << name;
+                continue;
+            }
+            ASSERT_EQ(capture.outcome.kind, CaptureOutcome::Kind::stored) << name;
+            ++kept;
+            const ClipItem& item = capture.outcome.upsert->item;
+            EXPECT_EQ(item.isSensitive, c.concealed) << name;
+            EXPECT_EQ(item.title, c.concealed ? CapturePipeline::concealedTitle() : text) << name;
+            EXPECT_EQ(item.secretKinds, c.concealed ? QList<QString>{"concealed"} : QList<QString>{}) << name;
+            EXPECT_EQ(store.representations(item.id).value(0).data, text.toUtf8()) << name;
+        }
+    }
+    EXPECT_EQ(items().size(), kept) << "a concealed copy was stored while concealed clips were not kept";
 }
