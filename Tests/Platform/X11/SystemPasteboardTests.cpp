@@ -275,6 +275,158 @@ TEST(SystemPasteboardHungOwnerTest, AfterOneTimeoutTheSameOwnerIsNotAskedAgain) 
     EXPECT_EQ(pasteboard.pendingReads(), 0);
 }
 
+namespace {
+
+constexpr double kReadTimeout = 1.5;
+
+// An adapter on a manual clock and owners from the test client that leave chosen targets unanswered.
+class SystemPasteboardSlowOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(pasteboard.isConnected()); }
+
+    // Starts the owner and waits until the adapter has seen it take the clipboard (without reading from it: a read
+    // on this thread would wait on the manual clock). The previous owner stays until then and ends by itself on
+    // losing the clipboard: killed while it owned it, it would count as a change of its own.
+    ClientProcess& own(const QStringList& args) {
+        const qint64 before = pasteboard.changeCount();
+        auto next = startTestClient(args);
+        EXPECT_EQ(next->readyLine, "ready");
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        owner = std::move(next);
+        return *owner;
+    }
+
+    // Every read a capture makes, in its order: the types, the source marker, then the flavours by priority.
+    QList<PasteboardRead> captureReads() {
+        QList<PasteboardRead> reads;
+        types = pasteboard.types();
+        reads.append(pasteboard.data(PasteboardType::source(), 4096));
+        for (const QString& type : PasteboardType::capturePriority())
+            reads.append(pasteboard.data(type, 1024 * 1024));
+        return reads;
+    }
+
+    ManualClock clock;
+    SystemPasteboard pasteboard{clock, SystemPasteboard::Options{kReadTimeout, 1024 * 1024}};
+    QList<QString> types;
+    std::unique_ptr<ClientProcess> owner;
+};
+
+PasteboardRead readAt(const QList<PasteboardRead>& reads, const QString& type) {
+    return reads.value(PasteboardType::capturePriority().indexOf(type) + 1);
+}
+
+} // namespace
+
+TEST_F(SystemPasteboardSlowOwnerTest, AFlavourThatTimesOutStillLeavesThePlainTextToRead) {
+    using S = PasteboardRead::Status;
+    struct Case {
+        const char* name;
+        QStringList owner;
+        QList<QByteArray> unanswered;
+        S png, html, text;
+    } cases[] = {
+        {"image never answered",
+         {"own", "-h", "image/png", "-t", "UTF8_STRING=the text"},
+         {"image/png"},
+         S::failed,
+         S::absent,
+         S::ok},
+        {"source marker never answered",
+         {"own", "-h", "org.nspasteboard.source", "-t", "text/html=<b>x</b>", "-t", "UTF8_STRING=the text"},
+         {"org.nspasteboard.source"},
+         S::absent,
+         S::failed, // kept back: the plain text was still to come
+         S::ok},
+        {"marker and image never answered",
+         {"own", "-h", "org.nspasteboard.source", "-h", "image/png", "-t", "UTF8_STRING=the text"},
+         {"org.nspasteboard.source"},
+         S::failed, // kept back: the plain text was still to come
+         S::absent,
+         S::ok},
+        {"marker and the first text target never answered: the second timeout ends the change",
+         {"own", "-h", "org.nspasteboard.source", "-h", "UTF8_STRING", "-t", "text/plain=the text", "-t",
+          "text/html=<b>x</b>"},
+         {"org.nspasteboard.source", "UTF8_STRING"},
+         S::absent,
+         S::failed,
+         S::failed},
+    };
+    for (const Case& c : cases) {
+        ClientProcess& current = own(c.owner);
+        QList<PasteboardRead> reads;
+        const QList<QByteArray> unanswered =
+            runPastUnansweredReads(clock, kReadTimeout, current, [&] { reads = captureReads(); });
+        EXPECT_EQ(unanswered, c.unanswered) << c.name;
+        EXPECT_EQ(readAt(reads, PasteboardType::png()).status, c.png) << c.name;
+        EXPECT_EQ(readAt(reads, PasteboardType::html()).status, c.html) << c.name;
+        EXPECT_EQ(readAt(reads, PasteboardType::plainText()).status, c.text) << c.name;
+        if (c.text == S::ok) {
+            EXPECT_EQ(readAt(reads, PasteboardType::plainText()).data, QByteArray("the text")) << c.name;
+        }
+    }
+}
+
+TEST_F(SystemPasteboardSlowOwnerTest, WithoutPlainTextTheOtherFlavoursAreStillAsked) {
+    ClientProcess& current = own({"own", "-h", "org.nspasteboard.source", "-t", "image/png=not really a png"});
+    QList<PasteboardRead> reads;
+    EXPECT_EQ(runPastUnansweredReads(clock, kReadTimeout, current, [&] { reads = captureReads(); }),
+              QList<QByteArray>{"org.nspasteboard.source"});
+    EXPECT_EQ(reads.value(0).status, PasteboardRead::Status::failed);
+    EXPECT_EQ(readAt(reads, PasteboardType::png()).data, QByteArray("not really a png"));
+}
+
+TEST_F(SystemPasteboardSlowOwnerTest, AHungOwnerCostsAtMostTwoTimeoutsPerChange) {
+    struct Case {
+        const char* name;
+        QStringList owner;
+        QList<QByteArray> unanswered;
+    } cases[] = {
+        {"answers nothing, not even TARGETS", {"hang"}, {"TARGETS"}},
+        {"lists everything and answers none of it",
+         {"own", "-h", "x-kde-passwordManagerHint", "-h", "org.nspasteboard.source", "-h", "text/uri-list", "-h",
+          "image/png", "-h", "text/html", "-h", "UTF8_STRING", "-h", "text/plain", "-h", "STRING", "-h",
+          "text/x-moz-url"},
+         {"x-kde-passwordManagerHint", "UTF8_STRING"}},
+    };
+    for (const Case& c : cases) {
+        ClientProcess& current = own(c.owner);
+        QList<PasteboardRead> first, again;
+        const QList<QByteArray> unanswered = runPastUnansweredReads(clock, kReadTimeout, current, [&] {
+            first = captureReads();
+            again = captureReads(); // a second look at the same change asks nothing
+        });
+        EXPECT_EQ(unanswered, c.unanswered) << c.name;
+        for (const PasteboardRead& read : first + again)
+            EXPECT_FALSE(read.isOK()) << c.name;
+        EXPECT_EQ(pasteboard.pendingReads(), 0);
+    }
+}
+
+TEST_F(SystemPasteboardSlowOwnerTest, APasswordHintConcealsUnlessItReadsAsAnotherValue) {
+    for (const PasswordHintOwner& c : passwordHintOwners()) {
+        ClientProcess& current = own(QStringList{"own", "-t", "UTF8_STRING=hunter2"} + c.hint);
+        QList<QString> first, again;
+        runPastUnansweredReads(clock, kReadTimeout, current, [&] {
+            first = pasteboard.types();
+            again = pasteboard.types();
+        });
+        EXPECT_EQ(first.contains(PasteboardType::concealed()), c.concealed) << c.name;
+        EXPECT_EQ(again, first) << c.name;
+        EXPECT_TRUE(first.contains(PasteboardType::plainText())) << c.name;
+    }
+}
+
+TEST_F(SystemPasteboardSlowOwnerTest, TheNextChangeIsAskedAfresh) {
+    runPastUnansweredReads(clock, kReadTimeout, own({"own", "-h", "image/png", "-h", "UTF8_STRING"}),
+                           [&] { captureReads(); });
+    ClientProcess& next = own({"own", "-h", "image/png", "-t", "UTF8_STRING=next"});
+    QList<PasteboardRead> reads;
+    EXPECT_EQ(runPastUnansweredReads(clock, kReadTimeout, next, [&] { reads = captureReads(); }),
+              QList<QByteArray>{"image/png"});
+    EXPECT_EQ(readAt(reads, PasteboardType::plainText()).data, QByteArray("next"));
+}
+
 TEST_F(SystemPasteboardTest, FileListsTravelAsUriListsBothWays) {
     const qint64 before = pasteboard.changeCount();
     auto owner = startXclipOwner("# copied\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\nhttps://x.org/\r\n",

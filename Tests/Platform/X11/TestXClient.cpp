@@ -1,7 +1,8 @@
 // A small X client for the clipboard and window tests: an owner that serves chosen targets (markers, INCR-sized
-// payloads), owners that misbehave (hang, endless INCR, huge property, bogus TARGETS), a clipboard manager that
-// accepts SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It prints "ready" when it is set up and runs
-// until it is killed or, as an owner, loses the selection.
+// payloads), owners that misbehave (hang, endless INCR, huge property, bogus TARGETS, targets listed but refused or
+// never answered), a clipboard manager that accepts SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It
+// prints "ready" when it is set up and runs until it is killed or, as an owner, loses the selection. An owner prints
+// "ignored NAME" for each request it leaves unanswered, so a test knows when to move its clock.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,9 +72,16 @@ void notify(const xcb_selection_request_event_t* req, xcb_atom_t property) {
 }
 
 struct Target {
+    enum class Answer { serve, refuse, ignore };
     std::string name;
     std::string data;
+    Answer answer = Answer::serve;
 };
+
+void reportIgnored(xcb_atom_t target) {
+    std::printf("ignored %s\n", atomName(target).c_str());
+    std::fflush(stdout);
+}
 
 struct Transfer {
     xcb_window_t requestor;
@@ -104,6 +112,7 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
             auto* req = reinterpret_cast<xcb_selection_request_event_t*>(ev);
             xcb_atom_t property = req->property ? req->property : req->target;
             if (mode == "hang") {
+                reportIgnored(req->target);
                 std::free(ev);
                 continue; // never answers
             }
@@ -131,7 +140,9 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
                 for (const Target& tg : targets)
                     if (tg.name == name)
                         found = &tg;
-                if (!found && mode != "endless") {
+                if (found && found->answer == Target::Answer::ignore) {
+                    reportIgnored(req->target);
+                } else if ((!found && mode != "endless") || (found && found->answer == Target::Answer::refuse)) {
                     notify(req, XCB_NONE);
                 } else if (mode == "endless" || found->data.size() > incrThreshold) {
                     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -360,7 +371,7 @@ int main(int argc, char** argv) {
         return runReadMultiple(std::vector<std::string>(argv + 2, argv + argc));
 
     // Owner modes: -t NAME=TEXT, -x NAME=HEX, -z NAME (zero length), -n NAME=BYTES (that many bytes), -i BYTES (INCR
-    // above)
+    // above), -r NAME (listed, every request refused), -h NAME (listed, never answered)
     std::vector<Target> targets;
     size_t incrThreshold = 65536;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -383,6 +394,10 @@ int main(int argc, char** argv) {
             targets.push_back({value.substr(0, eq), data});
         } else if (flag == "-i")
             incrThreshold = std::stoul(value);
+        else if (flag == "-r")
+            targets.push_back({value, std::string(), Target::Answer::refuse});
+        else if (flag == "-h")
+            targets.push_back({value, std::string(), Target::Answer::ignore});
     }
     return runOwner(targets, mode, incrThreshold);
 }

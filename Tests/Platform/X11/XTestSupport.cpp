@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace vimo::test {
 
@@ -60,6 +62,59 @@ std::unique_ptr<ClientProcess> startXclipOwner(const QByteArray& data, const QSt
 
 bool waitUntil(const std::function<bool()>& condition, int boundMs) {
     return QTest::qWaitFor(condition, boundMs);
+}
+
+QList<QByteArray> runPastUnansweredReads(ManualClock& clock, double readTimeout, ClientProcess& owner,
+                                         const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    QList<QByteArray> ignored;
+    QByteArray pending;
+    const auto takeLines = [&] {
+        pending += owner.process->readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line.startsWith("ignored ")) {
+                ignored.append(line.mid(8));
+                clock.advance(readTimeout);
+            }
+        }
+    };
+    for (;;) {
+        const qsizetype seen = ignored.size();
+        const bool moved = waitUntil([&] {
+            takeLines();
+            return done || ignored.size() > seen;
+        });
+        if (done)
+            break;
+        if (!moved) {
+            ignored.append("<stuck>");
+            while (!waitUntil([&] { return done.load(); }, 1000))
+                clock.advance(3600);
+            break;
+        }
+    }
+    worker.join();
+    takeLines();
+    return ignored;
+}
+
+const QList<PasswordHintOwner>& passwordHintOwners() {
+    static const QList<PasswordHintOwner> owners{
+        {"secret", {"-t", "x-kde-passwordManagerHint=secret"}, true},
+        {"secret and a newline", {"-t", "x-kde-passwordManagerHint=secret\n"}, true},
+        {"accepted", {"-t", "x-kde-passwordManagerHint=accepted"}, false},
+        {"empty", {"-z", "x-kde-passwordManagerHint"}, false},
+        {"refused", {"-r", "x-kde-passwordManagerHint"}, true},
+        {"never answered", {"-h", "x-kde-passwordManagerHint"}, true},
+        {"larger than any hint", {"-n", "x-kde-passwordManagerHint=100000"}, true},
+    };
+    return owners;
 }
 
 } // namespace vimo::test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Support/ManualClock.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <functional>
@@ -30,6 +33,22 @@ std::unique_ptr<ClientProcess> startXclipOwner(const QByteArray& data,
 
 // Polls `condition` while the event loop runs, for at most a generous bound; true when it came true.
 bool waitUntil(const std::function<bool()>& condition, int boundMs = 15000);
+
+// Runs `work` on another thread against an owner from startTestClient that leaves some requests unanswered: each
+// "ignored NAME" it reports moves `clock` on by `readTimeout`, the wait that read would have cost. Returns the names
+// left unanswered, in order; "<stuck>" is added when `work` neither ends nor meets a new unanswered request within
+// the generous bound (the clock is then moved on until it ends).
+QList<QByteArray> runPastUnansweredReads(ManualClock& clock, double readTimeout, ClientProcess& owner,
+                                         const std::function<void()>& work);
+
+// Owners of a text with a password-manager hint: the test client's arguments for the hint and whether it conceals.
+// Only a hint that reads as another value than "secret" leaves the text unconcealed.
+struct PasswordHintOwner {
+    const char* name;
+    QStringList hint;
+    bool concealed;
+};
+const QList<PasswordHintOwner>& passwordHintOwners();
 
 } // namespace vimo::test
 

@@ -8,6 +8,7 @@
 #include "Fakes/NullHistoryStore.h"
 #include "Models/PasteboardType.h"
 #include "Platform/SystemPasteboard.h"
+#include "Support/ManualClock.h"
 #include "Support/TestEnvironment.h"
 #include "XTestSupport.h"
 
@@ -19,6 +20,13 @@ using namespace vimo;
 using namespace vimo::test;
 
 namespace {
+
+constexpr double kReadTimeout = 1.5;
+
+// A 1 x 1 PNG, as an owner serves it.
+constexpr char kOnePixelPNGHex[] =
+    "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415478"
+    "9c63606868000001840101568f20230000000049454e44ae426082";
 
 QString token() {
     return QStringLiteral("ghp_") + QString(32, QLatin1Char('r')) + QStringLiteral("Xy42");
@@ -42,18 +50,39 @@ protected:
         return pipeline.capture(pasteboard.changeCount());
     }
 
+    struct SlowCapture {
+        CaptureOutcome outcome;
+        QList<QByteArray> unanswered; // each cost one read timeout on the manual clock
+    };
+
+    // Captures the change of an owner that leaves some requests unanswered. The owner stays until the next one takes
+    // the clipboard and then ends by itself: killed while it owned it, it would count as a change of its own.
+    SlowCapture captureFromSlowOwner(const QStringList& args) {
+        const qint64 before = pasteboard.changeCount();
+        auto next = startTestClient(args);
+        EXPECT_EQ(next->readyLine, "ready");
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        slowOwner = std::move(next);
+        SlowCapture result;
+        result.unanswered = runPastUnansweredReads(
+            clock, kReadTimeout, *slowOwner, [&] { result.outcome = pipeline.capture(pasteboard.changeCount()); });
+        return result;
+    }
+
     QList<ClipItem> items() { return store.items(SearchQuery{}, 50); }
 
     TempDir dir;
     SystemDateProvider date;
     CryptoVault vault;
     HistoryStore store;
-    SystemPasteboard pasteboard;
+    ManualClock clock; // read timeouts pass only when a test moves it
+    SystemPasteboard pasteboard{clock, SystemPasteboard::Options{kReadTimeout, 256 * 1024 * 1024}};
     FakeFrontmostApp frontmost;
     StaticSettings settings;
     SecretScanner scanner;
     Redactor redactor;
     CapturePipeline pipeline;
+    std::unique_ptr<ClientProcess> slowOwner;
 };
 
 } // namespace
@@ -137,4 +166,107 @@ TEST_F(PipelineX11Test, OwnWritesAreNotCaptured) {
                                           {PasteboardType::internalMarker()});
     EXPECT_EQ(pipeline.capture(count), CaptureOutcome::skipped(CaptureSkipReason::vimoWrite()));
     EXPECT_TRUE(items().isEmpty());
+}
+
+TEST_F(PipelineX11Test, AnUnansweredFlavourOrMarkerDoesNotLoseTheCopy) {
+    struct Case {
+        const char* name;
+        QStringList owner;
+        QList<QByteArray> unanswered;
+        ClipKind kind;
+        QString uti;
+    } cases[] = {
+        {"image never answered",
+         {"own", "-h", "image/png", "-t", "UTF8_STRING=first text"},
+         {"image/png"},
+         ClipKind::text,
+         PasteboardType::plainText()},
+        {"source marker never answered",
+         {"own", "-h", "org.nspasteboard.source", "-t", "UTF8_STRING=second text"},
+         {"org.nspasteboard.source"},
+         ClipKind::text,
+         PasteboardType::plainText()},
+        {"source marker never answered, an image alone",
+         {"own", "-h", "org.nspasteboard.source", "-x", QStringLiteral("image/png=") + kOnePixelPNGHex},
+         {"org.nspasteboard.source"},
+         ClipKind::image,
+         PasteboardType::png()},
+    };
+    for (const Case& c : cases) {
+        const SlowCapture capture = captureFromSlowOwner(c.owner);
+        EXPECT_EQ(capture.unanswered, c.unanswered) << c.name;
+        ASSERT_EQ(capture.outcome.kind, CaptureOutcome::Kind::stored) << c.name;
+        const ClipItem& item = capture.outcome.upsert->item;
+        EXPECT_EQ(item.kind, c.kind) << c.name;
+        EXPECT_EQ(item.sourceBundleID, QString("org.gnome.TextEditor")) << c.name;
+        const QList<ClipRepresentation> reps = store.representations(item.id);
+        ASSERT_EQ(reps.size(), 1) << c.name;
+        EXPECT_EQ(reps[0].uti, c.uti) << c.name;
+    }
+}
+
+TEST_F(PipelineX11Test, AHungOwnerCostsAtMostTwoReadTimeouts) {
+    const QStringList everything{"-h", "org.nspasteboard.source",
+                                 "-h", "text/uri-list",
+                                 "-h", "image/png",
+                                 "-h", "text/html",
+                                 "-h", "UTF8_STRING",
+                                 "-h", "text/plain"};
+    struct Case {
+        const char* name;
+        QStringList owner;
+        bool keepConcealed;
+        QList<QByteArray> unanswered;
+        CaptureOutcome outcome;
+    } cases[] = {
+        {"answers nothing", {"hang"}, false, {"TARGETS"}, CaptureOutcome::skipped(CaptureSkipReason::noContent())},
+        {"answers only TARGETS",
+         QStringList{"own"} + everything,
+         false,
+         {"org.nspasteboard.source", "UTF8_STRING"},
+         CaptureOutcome::skipped(CaptureSkipReason::noContent())},
+        {"answers only TARGETS, with a password hint",
+         QStringList{"own", "-h", "x-kde-passwordManagerHint"} + everything,
+         false,
+         {"x-kde-passwordManagerHint"},
+         CaptureOutcome::concealed()},
+        {"answers only TARGETS, with a password hint, concealed clips kept",
+         QStringList{"own", "-h", "x-kde-passwordManagerHint"} + everything,
+         true,
+         {"x-kde-passwordManagerHint", "UTF8_STRING"},
+         CaptureOutcome::concealed()},
+    };
+    for (const Case& c : cases) {
+        settings.value.keepConcealedItems = c.keepConcealed;
+        const SlowCapture capture = captureFromSlowOwner(c.owner);
+        EXPECT_EQ(capture.unanswered, c.unanswered) << c.name;
+        EXPECT_EQ(capture.outcome, c.outcome) << c.name;
+    }
+    EXPECT_TRUE(items().isEmpty());
+}
+
+TEST_F(PipelineX11Test, APasswordHintThatCannotBeReadConceals) {
+    int copy = 0;
+    int kept = 0;
+    for (const bool keep : {false, true}) {
+        settings.value.keepConcealedItems = keep;
+        for (const PasswordHintOwner& c : passwordHintOwners()) {
+            const std::string name =
+                c.name + std::string(keep ? ", concealed clips kept" : ", concealed clips dropped");
+            const QString text = QStringLiteral("vault entry %1").arg(++copy);
+            const SlowCapture capture = captureFromSlowOwner(QStringList{"own", "-t", "UTF8_STRING=" + text} + c.hint);
+            if (c.concealed && !keep) {
+                EXPECT_EQ(capture.outcome, CaptureOutcome::concealed()) << name;
+                continue;
+            }
+            ASSERT_EQ(capture.outcome.kind, CaptureOutcome::Kind::stored) << name;
+            ++kept;
+            const ClipItem& item = capture.outcome.upsert->item;
+            EXPECT_EQ(item.isSensitive, c.concealed) << name;
+            EXPECT_EQ(item.title, c.concealed ? CapturePipeline::concealedTitle() : text) << name;
+            EXPECT_EQ(item.secretKinds, c.concealed ? QList<QString>{"concealed"} : QList<QString>{}) << name;
+            EXPECT_EQ(store.representations(item.id).value(0).data, text.toUtf8()) << name;
+        }
+    }
+    EXPECT_EQ(items().size(), kept) << "a concealed copy was stored while concealed clips were not kept";
 }
