@@ -54,7 +54,7 @@ TEST(FirstRunConsentSheetTest, TextsInsertTheApplicationNameVerbatimAsPlainText)
 }
 
 TEST(FirstRunConsentSheetTest, EachAnswerStoresTheChoiceThenTheFlagThenTellsTheHost) {
-    enum class How { clickNo, escape, clickYes, returnKey, returnWithNoFocused };
+    enum class How { clickNo, escape, closeWindow, clickYes, returnKey, returnWithNoFocused };
     struct Case {
         const char* name;
         How how;
@@ -62,6 +62,7 @@ TEST(FirstRunConsentSheetTest, EachAnswerStoresTheChoiceThenTheFlagThenTellsTheH
     } cases[] = {
         {"No", How::clickNo, false},
         {"Escape", How::escape, false},
+        {"closing the window", How::closeWindow, false},
         {"Yes, Automatically", How::clickYes, true},
         {"Return", How::returnKey, true},
         {"Return while No has the focus", How::returnWithNoFocused, true},
@@ -75,6 +76,9 @@ TEST(FirstRunConsentSheetTest, EachAnswerStoresTheChoiceThenTheFlagThenTellsTheH
             break;
         case How::escape:
             QTest::keyClick(&s.sheet, Qt::Key_Escape);
+            break;
+        case How::closeWindow:
+            s.sheet.close();
             break;
         case How::clickYes:
             QTest::mouseClick(s.accept, Qt::LeftButton);

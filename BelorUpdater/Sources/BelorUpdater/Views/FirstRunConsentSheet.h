@@ -12,7 +12,8 @@ class QPushButton;
 namespace vimo {
 
 // The consent sheet: a title, a body that wraps over as many lines as it needs, and the buttons "No" (Escape)
-// and "Yes, Automatically" (Return). Either answer is stored before the host hears it through onComplete.
+// and "Yes, Automatically" (Return). Either answer is stored before the host hears it through onComplete. Closing
+// the window answers "No", as Escape does.
 class FirstRunConsentSheet final : public QDialog {
     Q_OBJECT
 public:
