@@ -1,6 +1,7 @@
 #include "CompositionRoot.h"
 
 #include "BelorDesign/Utilities/LaunchAtLogin.h"
+#include "BelorUpdater/Backend/StandardUpdaterService.h"
 #include "BelorUpdater/BelorUpdater.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Core/Identifier.h"
@@ -66,6 +67,38 @@ const UpdaterConfiguration& vimoUpdaterConfiguration() {
         OperatingSystemVersion{14, 0, 0},
     };
     return configuration;
+}
+
+namespace {
+
+// The updater keeps its choices among the program's user defaults.
+class UpdaterUserDefaults final : public UpdaterDefaults {
+public:
+    explicit UpdaterUserDefaults(std::shared_ptr<UserDefaults> defaults) : defaults_(std::move(defaults)) {}
+    std::optional<QByteArray> data(const QString& key) const override {
+        try {
+            return defaults_->data(key);
+        } catch (const UserDefaultsError& e) {
+            throw UpdaterDefaultsError(e.what());
+        }
+    }
+    void setData(const QString& key, const QByteArray& value) override {
+        try {
+            defaults_->setData(key, value);
+        } catch (const UserDefaultsError& e) {
+            throw UpdaterDefaultsError(e.what());
+        }
+    }
+
+private:
+    std::shared_ptr<UserDefaults> defaults_;
+};
+
+} // namespace
+
+std::unique_ptr<UpdaterService> makeStandardUpdaterService() {
+    return std::make_unique<StandardUpdaterService>(
+        vimoUpdaterConfiguration(), std::make_shared<UpdaterUserDefaults>(std::make_shared<FileUserDefaults>()));
 }
 
 CompositionRoot::CompositionRoot() : CompositionRoot(Options{}) {}

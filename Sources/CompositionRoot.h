@@ -53,6 +53,8 @@ class WindowApplicationResolver;
 
 // The product's update feed and signing key, for the framework-backed service of team-signed builds.
 const UpdaterConfiguration& vimoUpdaterConfiguration();
+// The framework-backed update service over the product's configuration and the program's user defaults.
+std::unique_ptr<UpdaterService> makeStandardUpdaterService();
 
 // The one place where the program's long-lived services are made. The constructor builds every service in a fixed
 // order, each from what the earlier steps built, and ends by starting them: capture, retention, the permission
@@ -73,8 +75,8 @@ public:
         Clock* clock = nullptr; // the production clock when absent
         // The Accessibility check; the X server's own answer when absent.
         std::function<std::unique_ptr<AccessibilityChecking>()> makeAccessibility;
-        // The framework-backed update service of team-signed builds; without one the stub serves them too.
-        std::function<std::unique_ptr<UpdaterService>()> makeTeamUpdater;
+        // The update service of team-signed builds; when it gives none, the stub serves them too.
+        std::function<std::unique_ptr<UpdaterService>()> makeTeamUpdater = makeStandardUpdaterService;
     };
 
     CompositionRoot();

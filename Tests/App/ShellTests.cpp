@@ -1,15 +1,20 @@
 // The composition root and the delegate in this process, on the test's own X server.
 #include "AppDelegate.h"
+#include "BelorUpdater/Backend/StandardUpdaterService.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "CompositionRoot.h"
 #include "Engine/Cleanup/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Protocols/AccessibilityChecking.h"
+#include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -112,6 +117,82 @@ TEST(CompositionRootTest, TeamSignedBuildStartsItsUpdaterOnceAndReadsItsEvents) 
     made->stub.simulate(UpdaterEvent::checkFinishedNoUpdate());
     drain();
     EXPECT_EQ(made->events()->bufferedCount(), 0); // the root's logging task took them
+}
+
+namespace {
+
+const QString kAppLog = QStringLiteral("app.vimo.Vimo.app");
+const QString kUpdaterLog = QStringLiteral("BelorUpdater");
+const QString kChoiceKey = QStringLiteral("BelorUpdater.automaticallyChecks");
+
+// The app log's lines that describe an update event.
+QStringList updateEventLines(const test::LogCapture& logs) {
+    static const QRegularExpression event(QStringLiteral(
+        "^(updateFound|download|readyToInstall|willInstallOnQuit|failed|userSkipped|check|userDeferred)"));
+    return logs.lines(kAppLog).filter(event);
+}
+
+} // namespace
+
+TEST(CompositionRootTest, TeamSignedBuildGetsTheStandardServiceStartedOnceWithOneLogLinePerEvent) {
+    FileUserDefaults defaults;
+    defaults.setData(kChoiceKey, "true");
+    {
+        test::LogCapture logs({kAppLog, kUpdaterLog});
+        CompositionRoot::Options options;
+        options.signing = CodeSigningInfo{QStringLiteral("TEAM123")};
+        CompositionRoot root(options);
+        auto* service = dynamic_cast<StandardUpdaterService*>(&root.updater());
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->configuration(), vimoUpdaterConfiguration());
+        // The Linux framework says once that it was started, and that it has nothing to update from.
+        EXPECT_EQ(logs.lines(kUpdaterLog), QStringList{"Updater started without an update source: updates come from "
+                                                       "the package manager"});
+
+        // The choice lives in the program's user defaults as JSON.
+        EXPECT_TRUE(root.updater().automaticallyChecks());
+        root.updater().setAutomaticallyChecks(false);
+        EXPECT_EQ(defaults.data(kChoiceKey), QByteArray("false"));
+
+        root.updater().checkForUpdates();
+        root.updater().checkForUpdatesInBackground();
+        root.updater().checkForUpdates();
+        drain();
+        const QString noFramework = QStringLiteral("failed(unknown(No update framework on this system))");
+        EXPECT_EQ(updateEventLines(logs), QStringList({noFramework, noFramework}));
+        EXPECT_EQ(root.updater().state(),
+                  UpdaterState::failed(UpdaterError::unknown("No update framework on this system")));
+    }
+    defaults.remove(kChoiceKey);
+}
+
+TEST(CompositionRootTest, TeamSignedUpdaterReadsAChoiceItCannotReadAsOff) {
+    // Something that is not a file where the choice should be: reading it fails in the user defaults.
+    const QString path = FileUserDefaults::defaultFolder() + QLatin1Char('/') + kChoiceKey;
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        test::LogCapture logs({kUpdaterLog});
+        CompositionRoot::Options options;
+        options.signing = CodeSigningInfo{QStringLiteral("TEAM123")};
+        CompositionRoot root(options);
+        EXPECT_FALSE(root.updater().automaticallyChecks());
+        EXPECT_FALSE(root.updater().automaticallyChecks());
+        EXPECT_EQ(logs.lines(kUpdaterLog).filter(kChoiceKey).size(), 1);
+    }
+    QDir(path).removeRecursively();
+}
+
+TEST(CompositionRootTest, UnsignedBuildLogsNoUpdateLine) {
+    test::LogCapture logs({kAppLog, kUpdaterLog});
+    CompositionRoot root;
+    auto* stub = dynamic_cast<StubUpdaterService*>(&root.updater());
+    ASSERT_NE(stub, nullptr);
+    stub->simulate(UpdaterEvent::checkStarted());
+    root.updater().checkForUpdates();
+    drain();
+    EXPECT_TRUE(logs.lines(kUpdaterLog).isEmpty());
+    EXPECT_TRUE(updateEventLines(logs).isEmpty());
+    EXPECT_EQ(root.updater().events()->bufferedCount(), 1); // nobody reads the stub's stream
 }
 
 TEST(CompositionRootTest, TapComesWithinOnePermissionCheckOfTheGrantAndStays) {

@@ -1,0 +1,3 @@
+#include "BelorUpdater/Backend/UpdaterLogging.h"
+
+Q_LOGGING_CATEGORY(lcUpdater, "BelorUpdater")
