@@ -161,6 +161,16 @@ QStringView trimmedWhitespaceAndNewlines(QStringView text) {
     return text.mid(a, b - a);
 }
 
+QStringView trimmedWhitespace(QStringView text) {
+    const auto lineSpace = [](QChar c) { return isWhitespace(c.unicode()) && !isNewline(c.unicode()); };
+    qsizetype a = 0, b = text.size();
+    while (a < b && lineSpace(text[a]))
+        ++a;
+    while (b > a && lineSpace(text[b - 1]))
+        --b;
+    return text.mid(a, b - a);
+}
+
 QString trimmedWhitespaceAndNewlines(const QString& text) {
     const QStringView t = trimmedWhitespaceAndNewlines(QStringView(text));
     if (t.size() == text.size())

@@ -51,6 +51,8 @@ bool isWhitespaceOrNewline(char32_t c);
 // BMP: a surrogate unit is never white space.)
 QStringView trimmedWhitespaceAndNewlines(QStringView text);
 QString trimmedWhitespaceAndNewlines(const QString& text);
+// Only the white space that does not end a line (spaces of every width, the tab).
+QStringView trimmedWhitespace(QStringView text);
 // Runs of white space and newlines become single spaces; the ends are trimmed.
 QString collapsedWhitespace(const QString& text);
 
