@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QPainterPath>
-#include <QVBoxLayout>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -28,9 +27,6 @@ void HUDWindowPresenter::makeWindow() {
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->setAttribute(Qt::WA_TranslucentBackground);
     window_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QVBoxLayout(window_.get());
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void HUDWindowPresenter::present(const PanelNotice& notice, QPoint pointer) {
@@ -38,22 +34,25 @@ void HUDWindowPresenter::present(const PanelNotice& notice, QPoint pointer) {
         makeWindow();
     delete content_.data();
     content_ = new PanelNoticeView(notice, window_.get());
-    window_->layout()->addWidget(content_);
-    window_->layout()->activate();
-    window_->adjustSize();
-    const QSize size = window_->sizeHint();
+    // Sized and placed here rather than by a layout, so the window's size is final before it is placed; a child
+    // added to a window already on screen also has to be shown by hand.
+    const QRect card(QPoint(kPadding, kPadding), content_->sizeHint());
+    const QSize size = card.size() + QSize(2 * kPadding, 2 * kPadding);
+    content_->setGeometry(card);
+    content_->show();
 
     const QRectF area = PanelPositioner::visibleArea(PanelPositioner::screens(), QPointF(pointer),
                                                      PanelPositioner::primaryScreen(), QRectF(QPointF(0, 0), size));
     const QPoint origin = PanelPositioner::besidePointer(QSizeF(size), QPointF(pointer), area).toPoint();
+    window_->setFixedSize(size);
     window_->setGeometry(QRect(origin, size));
 
     if (isCompositing_()) {
         window_->clearMask();
     } else {
-        QPainterPath card;
-        card.addRoundedRect(QRectF(content_->geometry()), 12, 12);
-        window_->setMask(QRegion(card.toFillPolygon().toPolygon()));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card), 12, 12);
+        window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
     window_->show();
     window_->raise();
