@@ -137,6 +137,9 @@ TEST_F(HUDWindowFixture, NeverTakesTheFocus) {
     // A second notice reuses the window and still leaves the focus alone.
     QWidget* again = present(PanelNotice::redacted(3), {320, 320});
     EXPECT_EQ(again, hud);
+    EXPECT_EQ(hud->findChildren<PanelNoticeView*>().size(), 1);
+    EXPECT_EQ(presenter.content()->notice(), PanelNotice::redacted(3));
+    EXPECT_TRUE(presenter.content()->isVisible());
     EXPECT_EQ(x.focus(), below.winId());
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
