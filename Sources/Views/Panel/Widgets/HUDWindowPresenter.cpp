@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace vimo {
