@@ -1,5 +1,6 @@
 // The real program under the test's own X server, each run with an empty home of its own.
 #include "ProgramRunner.h"
+#include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -132,29 +134,43 @@ TEST_F(ProgramTest, SecondInstanceForTheSameUserExitsAtOnce) {
 }
 
 TEST_F(ProgramTest, DamagedHistoryIsReportedOnceAndKeptAside) {
-    QDir().mkpath(home.dataDirectory());
-    {
-        QFile damaged(home.dataDirectory() + "/vimo.sqlite");
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray(4096, '\x5a'));
+    // A file that is no database at all, and a real history one of whose table pages a failing disk overwrote.
+    const std::function<bool(const ProgramHome&)> damages[] = {
+        [](const ProgramHome& h) {
+            QFile damaged(h.dataDirectory() + "/vimo.sqlite");
+            return damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(4096, '\x5a')) == 4096;
+        },
+        [](const ProgramHome& h) {
+            ProgramRun first(h);
+            if (!first.waitForOutput(kRunning))
+                return false;
+            first.terminate();
+            return first.waitForExit() && damageRootPage(h.dataDirectory() + "/vimo.sqlite", "item");
+        },
+    };
+    for (const auto& damage : damages) {
+        TempDir caseDir;
+        const ProgramHome caseHome{caseDir.path()};
+        QDir().mkpath(caseHome.dataDirectory());
+        ASSERT_TRUE(damage(caseHome));
+        {
+            ProgramRun run(caseHome);
+            ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
+            // Closing the alert, the one window there is, leaves the program running.
+            ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+            EXPECT_EQ(run.process().state(), QProcess::Running);
+            EXPECT_EQ(run.output().count("Launch alert"), 1);
+            const QStringList kept = QDir(caseHome.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            run.terminate();
+            ASSERT_TRUE(run.waitForExit());
+        }
+        ProgramRun again(caseHome);
+        ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
+        EXPECT_FALSE(again.output().contains("Launch alert")) << again.output().toStdString();
+        again.terminate();
+        EXPECT_TRUE(again.waitForExit());
     }
-    {
-        ProgramRun run(home);
-        ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
-        // Closing the alert, the one window there is, leaves the program running.
-        ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-        EXPECT_EQ(run.process().state(), QProcess::Running);
-        EXPECT_EQ(run.output().count("Launch alert"), 1);
-        const QStringList kept = QDir(home.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files);
-        EXPECT_EQ(kept.size(), 1);
-        run.terminate();
-        ASSERT_TRUE(run.waitForExit());
-    }
-    ProgramRun again(home);
-    ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
-    EXPECT_FALSE(again.output().contains("Launch alert")) << again.output().toStdString();
-    again.terminate();
-    EXPECT_TRUE(again.waitForExit());
 }
 
 TEST_F(ProgramTest, SigtermWhileTheLaunchAlertIsUpStillQuits) {
