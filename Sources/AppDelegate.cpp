@@ -53,6 +53,7 @@ void AppDelegate::observe() {
     // Redaction counts of the Ctrl+V interceptor: shown by the HUD once it exists.
     connect(root_.get(), &CompositionRoot::redacted, this,
             [](qint64 count) { qCInfo(lcApp, "Ctrl+V swap redacted %lld secret(s)", static_cast<long long>(count)); });
+    connect(root_.get(), &CompositionRoot::historyWasReset, this, &AppDelegate::showResetAlert);
     // Dock visibility follows showInDock from now on, only when the value really changes.
     lastShowInDock_ = root_->settings().snapshot().showInDock;
     root_->settings().subscribe(this, [self](const VimoSettings& settings) {
@@ -93,20 +94,35 @@ std::optional<AppDelegate::LaunchAlert> AppDelegate::launchAlert(const std::opti
     return std::nullopt;
 }
 
+QMessageBox* AppDelegate::makeAlert(const LaunchAlert& alert) {
+    auto* box = new QMessageBox;
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(alert.title);
+    box->setText(alert.title);
+    box->setInformativeText(alert.message);
+    box->setStandardButtons(QMessageBox::NoButton);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
+}
+
 void AppDelegate::showLaunchAlert(const LaunchAlert& alert) {
     qCWarning(lcApp, "Launch alert: %s", qUtf8Printable(alert.title));
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(alert.title);
-    box.setText(alert.title);
-    box.setInformativeText(alert.message);
-    box.setStandardButtons(QMessageBox::NoButton);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
+    std::unique_ptr<QMessageBox> box(makeAlert(alert));
+    box->exec();
+}
+
+void AppDelegate::showResetAlert() {
+    if (resetAlert_ && resetAlert_->isVisible())
+        return;
+    delete resetAlert_.data(); // dismissed but not yet deleted
+    const LaunchAlert alert = *launchAlert(std::nullopt, true);
+    qCWarning(lcApp, "Alert: %s", qUtf8Printable(alert.title));
+    resetAlert_ = makeAlert(alert);
+    resetAlert_->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void AppDelegate::handleLaunch() {

@@ -3,6 +3,7 @@
 #include "CompositionRoot.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -64,12 +65,16 @@ private:
     void applyDockVisibility();
     void handleLaunch();
     void showLaunchAlert(const LaunchAlert& alert);
+    static QMessageBox* makeAlert(const LaunchAlert& alert);
+    // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.
+    void showResetAlert();
 
     Options options_;
     std::unique_ptr<CompositionRoot> root_;
     bool launched_ = false;
     bool terminated_ = false;
     bool lastShowInDock_ = false;
+    QPointer<QMessageBox> resetAlert_; // while shown, further resets add no second one
 };
 
 } // namespace vimo
