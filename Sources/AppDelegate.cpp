@@ -124,6 +124,7 @@ void AppDelegate::observe() {
         if (self)
             self->hud_->show(PanelNotice::redacted(count));
     });
+    connect(root_.get(), &CompositionRoot::historyWasReset, this, &AppDelegate::showResetAlert);
     // Dock visibility follows showInDock from now on, only when the value really changes.
     lastShowInDock_ = root_->settings().snapshot().showInDock;
     root_->settings().subscribe(this, [self](const VimoSettings& settings) {
@@ -164,20 +165,35 @@ std::optional<AppDelegate::LaunchAlert> AppDelegate::launchAlert(const std::opti
     return std::nullopt;
 }
 
+QMessageBox* AppDelegate::makeAlert(const LaunchAlert& alert) {
+    auto* box = new QMessageBox;
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(alert.title);
+    box->setText(alert.title);
+    box->setInformativeText(alert.message);
+    box->setStandardButtons(QMessageBox::NoButton);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
+}
+
 void AppDelegate::showLaunchAlert(const LaunchAlert& alert) {
     qCWarning(lcApp, "Launch alert: %s", qUtf8Printable(alert.title));
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(alert.title);
-    box.setText(alert.title);
-    box.setInformativeText(alert.message);
-    box.setStandardButtons(QMessageBox::NoButton);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
+    std::unique_ptr<QMessageBox> box(makeAlert(alert));
+    box->exec();
+}
+
+void AppDelegate::showResetAlert() {
+    if (resetAlert_ && resetAlert_->isVisible())
+        return;
+    delete resetAlert_.data(); // dismissed but not yet deleted
+    const LaunchAlert alert = *launchAlert(std::nullopt, true);
+    qCWarning(lcApp, "Alert: %s", qUtf8Printable(alert.title));
+    resetAlert_ = makeAlert(alert);
+    resetAlert_->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void AppDelegate::handleLaunch() {

@@ -82,6 +82,9 @@ private:
     void showLaunchAlert(const LaunchAlert& alert);
     void buildRouter();
     void tell(const QString& title, const QString& text);
+    static QMessageBox* makeAlert(const LaunchAlert& alert);
+    // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.
+    void showResetAlert();
 
     Options options_;
     std::unique_ptr<HUDPresenting> hudPresenter_;
@@ -92,6 +95,7 @@ private:
     bool launched_ = false;
     bool terminated_ = false;
     bool lastShowInDock_ = false;
+    QPointer<QMessageBox> resetAlert_; // while shown, further resets add no second one
 };
 
 } // namespace vimo

@@ -142,6 +142,9 @@ CompositionRoot::CompositionRoot(Options options)
     history_ = std::move(opened.store);
     recoveredFromCorruption_ = opened.recoveredFromCorruption;
     startupError_ = opened.errorText;
+    // Damage met later is recovered by the store on whichever thread met it; the shell hears of it here.
+    if (auto* store = dynamic_cast<HistoryStore*>(history_.get()))
+        connect(store, &HistoryStore::historyWasReset, this, &CompositionRoot::historyWasReset, Qt::QueuedConnection);
 
     // 12-13. The clipboard and the frontmost application.
     pasteboard_ = std::make_unique<SystemPasteboard>(clock_);

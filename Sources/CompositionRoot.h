@@ -132,6 +132,8 @@ public:
 signals:
     // Secrets the Ctrl+V interceptor redacted in one swap; the shell shows the count beside the pointer.
     void redacted(qint64 count);
+    // The history met damage while running and was replaced by a fresh one (on the GUI thread).
+    void historyWasReset();
 
 private:
     void start();

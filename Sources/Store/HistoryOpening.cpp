@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <stdexcept>
+#include <string>
 
 namespace vimo::HistoryOpening {
 
@@ -13,10 +14,12 @@ QString unavailableText() {
 }
 
 OpenedHistory openHistory(const QString& directory, const StoreFactory& makeStore) {
+    std::string firstError;
     try {
         auto [store, recovered] = makeStore(directory);
         return OpenedHistory{std::move(store), recovered, std::nullopt};
     } catch (const std::exception& e) {
+        firstError = e.what();
         qCCritical(lcApp, "History store failed to open: %s", e.what());
     }
     try {
@@ -27,7 +30,9 @@ OpenedHistory openHistory(const QString& directory, const StoreFactory& makeStor
         Q_UNUSED(recovered);
         return OpenedHistory{std::move(store), false, unavailableText()};
     } catch (const std::exception& e) {
-        qFatal("Vimo could not create a history store: %s", e.what());
+        // The fallback's error is a consequence; the real history's says what went wrong.
+        qCCritical(lcApp, "The temporary history failed to open too: %s", e.what());
+        qFatal("Vimo could not create a history store: %s", firstError.c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "EventTapFakeKeyboard.h"
 #include "KeyPostTargetProcess.h"
 #include "ProgramRunner.h"
+#include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
@@ -44,6 +46,26 @@ QStringList storedTexts(const QString& databasePath) {
     }
     sqlite3_close(db);
     return texts;
+}
+
+// Copies `text` with xclip, which stays the owner in the foreground until it is stopped, and waits for it to be in
+// the history. False when it never arrived.
+bool copyAndWaitUntilStored(const QString& text, const QString& databasePath) {
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    if (!owner.waitForStarted())
+        return false;
+    owner.write(text.toUtf8());
+    owner.waitForBytesWritten(5000);
+    owner.closeWriteChannel();
+    QElapsedTimer waited;
+    waited.start();
+    while (!storedTexts(databasePath).contains(text) && waited.elapsed() < 30000)
+        QThread::msleep(100); // polling for the clip, not waiting out a delay
+    const bool stored = storedTexts(databasePath).contains(text);
+    owner.kill();
+    owner.waitForFinished(5000);
+    return stored;
 }
 
 // Finds the launch alert by its title and presses its OK button with the keyboard. False when it never showed.
@@ -134,29 +156,43 @@ TEST_F(ProgramTest, SecondInstanceForTheSameUserExitsAtOnce) {
 }
 
 TEST_F(ProgramTest, DamagedHistoryIsReportedOnceAndKeptAside) {
-    QDir().mkpath(home.dataDirectory());
-    {
-        QFile damaged(home.dataDirectory() + "/vimo.sqlite");
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray(4096, '\x5a'));
+    // A file that is no database at all, and a real history one of whose table pages a failing disk overwrote.
+    const std::function<bool(const ProgramHome&)> damages[] = {
+        [](const ProgramHome& h) {
+            QFile damaged(h.dataDirectory() + "/vimo.sqlite");
+            return damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(4096, '\x5a')) == 4096;
+        },
+        [](const ProgramHome& h) {
+            ProgramRun first(h);
+            if (!first.waitForOutput(kRunning))
+                return false;
+            first.terminate();
+            return first.waitForExit() && damageRootPage(h.dataDirectory() + "/vimo.sqlite", "item");
+        },
+    };
+    for (const auto& damage : damages) {
+        TempDir caseDir;
+        const ProgramHome caseHome{caseDir.path()};
+        QDir().mkpath(caseHome.dataDirectory());
+        ASSERT_TRUE(damage(caseHome));
+        {
+            ProgramRun run(caseHome);
+            ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
+            // Closing the alert, the one window there is, leaves the program running.
+            ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+            EXPECT_EQ(run.process().state(), QProcess::Running);
+            EXPECT_EQ(run.output().count("Launch alert"), 1);
+            const QStringList kept = QDir(caseHome.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files);
+            EXPECT_EQ(kept.size(), 1);
+            run.terminate();
+            ASSERT_TRUE(run.waitForExit());
+        }
+        ProgramRun again(caseHome);
+        ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
+        EXPECT_FALSE(again.output().contains("Launch alert")) << again.output().toStdString();
+        again.terminate();
+        EXPECT_TRUE(again.waitForExit());
     }
-    {
-        ProgramRun run(home);
-        ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
-        // Closing the alert, the one window there is, leaves the program running.
-        ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-        EXPECT_EQ(run.process().state(), QProcess::Running);
-        EXPECT_EQ(run.output().count("Launch alert"), 1);
-        const QStringList kept = QDir(home.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files);
-        EXPECT_EQ(kept.size(), 1);
-        run.terminate();
-        ASSERT_TRUE(run.waitForExit());
-    }
-    ProgramRun again(home);
-    ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
-    EXPECT_FALSE(again.output().contains("Launch alert")) << again.output().toStdString();
-    again.terminate();
-    EXPECT_TRUE(again.waitForExit());
 }
 
 TEST_F(ProgramTest, SigtermWhileTheLaunchAlertIsUpStillQuits) {
@@ -214,22 +250,8 @@ TEST_F(ProgramTest, CopiesInAnotherProgramReachTheHistory) {
 
     const QStringList clips{"first clip from xclip", "second clip, copied later"};
     const QString database = home.dataDirectory() + "/vimo.sqlite";
-    for (const QString& clip : clips) {
-        // xclip stays the owner in the foreground until it is stopped.
-        QProcess owner;
-        owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-        ASSERT_TRUE(owner.waitForStarted());
-        owner.write(clip.toUtf8());
-        owner.waitForBytesWritten(5000);
-        owner.closeWriteChannel();
-        QElapsedTimer waited;
-        waited.start();
-        while (!storedTexts(database).contains(clip) && waited.elapsed() < 30000)
-            QThread::msleep(100); // polling for the clip, not waiting out a delay
-        EXPECT_TRUE(storedTexts(database).contains(clip)) << clip.toStdString() << "\n" << run.output().toStdString();
-        owner.kill();
-        owner.waitForFinished(5000);
-    }
+    for (const QString& clip : clips)
+        EXPECT_TRUE(copyAndWaitUntilStored(clip, database)) << clip.toStdString() << "\n" << run.output().toStdString();
     run.terminate();
     ASSERT_TRUE(run.waitForExit());
     EXPECT_EQ(run.process().exitCode(), 0);
@@ -237,6 +259,30 @@ TEST_F(ProgramTest, CopiesInAnotherProgramReachTheHistory) {
     const QStringList stored = storedTexts(database);
     for (const QString& clip : clips)
         EXPECT_TRUE(stored.contains(clip)) << clip.toStdString();
+}
+
+// A page of the history damaged under the running program: the copy that meets it starts a fresh history and is
+// kept there, the user is told once, and copying goes on.
+TEST_F(ProgramTest, ACopyThatMeetsDamageWhileRunningIsKeptInAFreshHistory) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    ASSERT_TRUE(copyAndWaitUntilStored("copied before the damage", database)) << run.output().toStdString();
+    bool damaged = false;
+    for (int attempt = 0; attempt < 20 && !damaged; ++attempt)
+        damaged = damageRootPage(database, "item"); // the program may be reading just then
+    ASSERT_TRUE(damaged);
+
+    EXPECT_TRUE(copyAndWaitUntilStored("copied onto the damage", database)) << run.output().toStdString();
+    ASSERT_TRUE(dismissAlert("History Was Reset")) << run.output().toStdString();
+    EXPECT_TRUE(copyAndWaitUntilStored("copied afterwards", database)) << run.output().toStdString();
+    EXPECT_FALSE(storedTexts(database).contains("copied before the damage"));
+    EXPECT_EQ(QDir(home.dataDirectory()).entryList({"vimo.corrupt-*.sqlite"}, QDir::Files).size(), 1);
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_FALSE(run.output().contains("Capture store failed")) << run.output().toStdString();
+    EXPECT_EQ(run.output().count("Alert: History Was Reset"), 1) << run.output().toStdString();
 }
 
 TEST_F(ProgramTest, AnImageOfTextIsRecognisedWhileIdleAndFoundBySearch) {

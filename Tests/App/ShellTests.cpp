@@ -9,6 +9,7 @@
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Support/LogCapture.h"
+#include "Support/DamagedDatabase.h"
 #include "Support/ManualClock.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,6 +70,14 @@ CompositionRoot::Options switchableRoot(test::ManualClock& clock, std::shared_pt
     options.clock = &clock;
     options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
     return options;
+}
+
+QList<QMessageBox*> shownAlerts(const QString& title) {
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == title)
+            boxes.append(box);
+    return boxes;
 }
 
 } // namespace
@@ -340,4 +351,44 @@ TEST(AppDelegateTest, AskingForAccessibilityOnADisplayThatCannotPasteSaysSoOnce)
     delegate.requestAccessibility();
     delegate.openPasteboardPrivacySettings();
     EXPECT_TRUE(notes().isEmpty());
+}
+
+// Damage met while running: the store replaces the history by itself, the copy that met it is kept, and the shell
+// shows the launch's "History Was Reset" alert, one at a time however many resets arrive while it is up.
+TEST(CompositionRootTest, AHistoryDamagedWhileRunningIsReplacedAndReportedOnce) {
+    test::ManualClock clock;
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    AppDelegate delegate(AppDelegate::Options{options, {}});
+    delegate.applicationDidFinishLaunching();
+    CompositionRoot& root = *delegate.root();
+    QSignalSpy resets(&root, &CompositionRoot::historyWasReset);
+    ASSERT_TRUE(test::damageRootPage(root.dataDirectory() + "/vimo.sqlite", "item"));
+
+    NewClip clip;
+    clip.contentHash = QStringLiteral("met-the-damage");
+    clip.title = QStringLiteral("met the damage");
+    clip.searchText = clip.title;
+    clip.representations = {ClipRepresentation{QStringLiteral("public.utf8-plain-text"), clip.title.toUtf8(), 0}};
+    EXPECT_EQ(root.history().upsert(clip, Date::systemNow(), 0).kind, UpsertOutcome::Kind::inserted);
+    drain();
+    EXPECT_EQ(resets.count(), 1);
+    const QList<QMessageBox*> shown = shownAlerts("History Was Reset");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->informativeText(), AppDelegate::launchAlert(std::nullopt, true)->message);
+    EXPECT_EQ(root.history().items(SearchQuery{}, 10).value(0).title, clip.title);
+
+    emit root.historyWasReset();
+    drain();
+    EXPECT_EQ(shownAlerts("History Was Reset").size(), 1);
+
+    // Once dismissed, a later reset is told again.
+    shown.first()->buttons().first()->click();
+    drain();
+    EXPECT_TRUE(shownAlerts("History Was Reset").isEmpty());
+    emit root.historyWasReset();
+    drain();
+    ASSERT_EQ(shownAlerts("History Was Reset").size(), 1);
+    shownAlerts("History Was Reset").first()->buttons().first()->click();
+    delegate.applicationWillTerminate();
 }

@@ -35,6 +35,30 @@ void DatabasePool::passiveCheckpoint() {
 
 bool DatabasePool::foldLog() {
     std::lock_guard run(checkpointRunMutex_);
+    return foldLogLocked();
+}
+
+void DatabasePool::foldIfOwed() noexcept {
+    if (!foldOwed_.load())
+        return;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (openReaders_ > int(idleReaders_.size()))
+            return; // a reader still on its snapshot would block it again; the last one out tries
+    }
+    std::unique_lock run(checkpointRunMutex_, std::try_to_lock);
+    if (!run.owns_lock())
+        return; // the fold under way settles whether one is still owed
+    try {
+        foldLogLocked();
+    } catch (...) {
+        // Still owed: the next reader out tries again.
+    }
+}
+
+bool DatabasePool::foldLogLocked() {
+    // Owed until it has been done; set first, so that a failure below leaves it owed.
+    foldOwed_ = true;
     QElapsedTimer timer;
     timer.start();
     passiveCheckpoint();
@@ -54,6 +78,7 @@ bool DatabasePool::foldLog() {
     sqlite3_busy_timeout(writer_->handle(), SqlConnection::kBusyTimeoutMs);
     qCDebug(lcStorage) << "Folded the write-ahead log:" << beside << "ms beside the writer," << timer.elapsed()
                        << "ms holding it";
+    foldOwed_ = !folded;
     return folded;
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Storage/SqlConnection.h"
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -29,8 +30,10 @@ public:
 
     const QString& path() const { return path_; }
 
-    // `body` runs inside BEGIN DEFERRED ... COMMIT on a reader.
+    // `body` runs inside BEGIN DEFERRED ... COMMIT on a reader. Not to be called while holding the writer: the last
+    // reader out does a fold that readers prevented.
     template <typename F> auto read(F&& body) {
+        FoldWhenIdle after(*this);
         Lease lease(*this);
         return inTransaction(*lease.connection, "BEGIN DEFERRED", std::forward<F>(body));
     }
@@ -68,8 +71,9 @@ public:
 
     // Folds the write-ahead log back into the file and cuts it to zero: the copying and its fsync beside the writer,
     // then only the cut (and whatever was written meanwhile) on it. False when a reader's snapshot still needs the
-    // log. Throws DatabaseError.
+    // log, and then the fold is owed: the last reader to finish does it. Throws DatabaseError.
     bool foldLog();
+    bool isFoldOwed() const { return foldOwed_.load(); }
 
     // Runs on the writer, under its lock, after every write: `committed` after a commit (or statements outside a
     // transaction), `rolledBack` after a rollback. Neither may throw. Set once, before writes begin.
@@ -91,6 +95,16 @@ private:
         DatabasePool& pool;
         std::unique_ptr<SqlConnection> connection;
     };
+    // Declared before the lease, so that it runs once the reader is back in the pool.
+    struct FoldWhenIdle {
+        explicit FoldWhenIdle(DatabasePool& p) : pool(p) {}
+        ~FoldWhenIdle() { pool.foldIfOwed(); }
+        DatabasePool& pool;
+    };
+    // Retries an owed fold when no reader is busy and no other fold is running; never throws.
+    void foldIfOwed() noexcept;
+    bool foldLogLocked(); // with checkpointRunMutex_ held
+    std::atomic<bool> foldOwed_{false};
 
     template <typename F> static auto inTransaction(SqlConnection& db, const char* begin, F&& body) {
         db.execute(QString::fromLatin1(begin));

@@ -96,10 +96,39 @@ std::shared_ptr<DatabasePool> HistoryDatabase::openPool(const QString& databaseF
         HistorySearch::registerFunctions(db);
     };
     auto pool = std::make_shared<DatabasePool>(databaseFile, std::move(configuration));
+    pool->read([](SqlConnection& db) { checkRoots(db); });
     HistorySchema::migrator().migrate(*pool);
     pool->write([](SqlConnection& db) { HistorySchema::ensureFtsSecureDelete(db); });
     hardenPermissions(QFileInfo(databaseFile).absolutePath());
     return pool;
+}
+
+void HistoryDatabase::checkRoots(SqlConnection& db) {
+    struct Tree {
+        bool isTable;
+        QString name, table;
+    };
+    QList<Tree> trees;
+    auto list = db.prepare(QStringLiteral(
+        "SELECT type = 'table', name, tbl_name FROM sqlite_schema WHERE type IN ('table', 'index') AND rootpage > 0"));
+    while (list.step())
+        trees.append({list.int64(0) != 0, list.text(1), list.text(2)});
+    auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    };
+    for (const Tree& tree : trees) {
+        const QString sql = tree.isTable
+                                ? QStringLiteral("SELECT 1 FROM main.%1 NOT INDEXED LIMIT 1").arg(quoted(tree.name))
+                                : QStringLiteral("SELECT 1 FROM main.%1 INDEXED BY %2 LIMIT 1")
+                                      .arg(quoted(tree.table), quoted(tree.name));
+        try {
+            db.prepare(sql).step();
+        } catch (const DatabaseError& error) {
+            // A partial index cannot be walked on its own; the statements that use it meet any damage in it.
+            if (tree.isTable || error.isCorruption())
+                throw;
+        }
+    }
 }
 
 bool HistoryDatabase::isCorruption(const std::exception& error) {
@@ -116,10 +145,14 @@ HistoryDatabase::Opened HistoryDatabase::open(const QString& directory, const Da
         if (!error.isCorruption())
             throw;
     }
+    return startAfresh(file, dateProvider.now());
+}
+
+HistoryDatabase::Opened HistoryDatabase::startAfresh(const QString& databaseFile, Date now) {
     qCCritical(lcStorage) << "Database is corrupt; moving it aside and starting fresh";
-    const QString backup = moveAside(file, dateProvider.now());
-    pruneBackups(directory);
-    return Opened{openPool(file), backup};
+    const QString backup = moveAside(databaseFile, now);
+    pruneBackups(QFileInfo(databaseFile).absolutePath());
+    return Opened{openPool(databaseFile), backup};
 }
 
 QString HistoryDatabase::stamp(Date now) {

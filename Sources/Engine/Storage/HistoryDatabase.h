@@ -13,6 +13,8 @@
 namespace vimo {
 
 // Prepares the data folder, opens and migrates "vimo.sqlite", and moves a damaged database aside to start afresh.
+// A file counts as damaged when SQLite says so on opening it, or when the first page of any of its tables cannot be
+// read (the reads that every copy needs would fail).
 class HistoryDatabase {
 public:
     struct Opened {
@@ -24,6 +26,11 @@ public:
 
     static Opened open(const QString& directory, const DateProviding& dateProvider);
     static std::shared_ptr<DatabasePool> openPool(const QString& databaseFile);
+    // Moves the damaged set aside, prunes old ones and opens a fresh file in its place. No connection may be open on
+    // the file. Throws HistoryError.
+    static Opened startAfresh(const QString& databaseFile, Date now);
+    // Reads the first entry of every table and index; throws DatabaseError on damage.
+    static void checkRoots(SqlConnection& db);
     static void prepareDirectory(const QString& directory);
     static void hardenPermissions(const QString& directory) noexcept;
     static bool isCorruption(const std::exception& error);

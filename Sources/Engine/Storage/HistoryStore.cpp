@@ -43,13 +43,25 @@ const char* HistoryStore::itemColumns() {
 
 HistoryStore::HistoryStore(const QString& directory, Vaulting& vault, const DateProviding& dateProvider,
                            QObject* parent)
+    : HistoryStore(directory, vault, dateProvider, {}, parent) {}
+
+HistoryStore::HistoryStore(const QString& directory, Vaulting& vault, const DateProviding& dateProvider,
+                           IndexLoadedHook indexLoaded, QObject* parent)
     : HistoryStoring(parent), directory_(directory), vault_(vault), dateProvider_(dateProvider),
       directMatchLimit_(HistorySearch::kDirectMatchLimit) {
+    search_.indexLoaded = std::move(indexLoaded);
     auto opened = HistoryDatabase::open(directory_, dateProvider_);
     pool_ = std::move(opened.pool);
     corruptBackupURL_ = opened.corruptBackup;
     blobs_ = std::make_unique<BlobStore>(directory_ + QStringLiteral("/Blobs"));
-    sweepOrphanedBlobs();
+    try {
+        sweepOrphanedBlobs();
+    } catch (const DatabaseError& error) {
+        // Damage past the tables' first pages, met by the sweep: the same recovery as at open.
+        if (!error.isCorruption())
+            throw;
+        replaceDamagedDatabase();
+    }
     HistoryDatabase::hardenPermissions(directory_);
     if (QFile::exists(markerPath(directory_)))
         purge_.pending = true;
@@ -57,7 +69,63 @@ HistoryStore::HistoryStore(const QString& directory, Vaulting& vault, const Date
 }
 
 HistoryStore::~HistoryStore() {
+    // A replacement the loader started finishes first (and starts a loader of its own, stopped here).
+    std::lock_guard serial(recoveryMutex_);
     stopSearchIndex();
+    if (pool_) {
+        pool_->setWriteHooks({});
+        pool_->withWriter([](SqlConnection& db) { sqlite3_update_hook(db.handle(), nullptr, nullptr); });
+    }
+}
+
+std::optional<QString> HistoryStore::corruptBackupURL() const {
+    std::shared_lock hold(databaseLock_);
+    return corruptBackupURL_;
+}
+
+// MARK: - Recovery
+
+void HistoryStore::recover(quint64 generation, bool waitForOthers) {
+    std::unique_lock serial(recoveryMutex_, std::defer_lock);
+    if (!waitForOthers && !serial.try_lock())
+        return;
+    if (!serial.owns_lock())
+        serial.lock();
+    {
+        std::shared_lock hold(databaseLock_);
+        if (generation_ != generation && pool_)
+            return; // replaced by whoever met the damage first
+    }
+    stopSearchIndex();
+    {
+        std::unique_lock alone(databaseLock_);
+        replaceDamagedDatabase();
+        startSearchIndex();
+    }
+    serial.unlock();
+    emit historyWasReset();
+}
+
+void HistoryStore::replaceDamagedDatabase() {
+    const QString file = directory_ + QLatin1Char('/') + QLatin1String(HistoryDatabase::fileName);
+    // Every connection closes before its file moves: a connection closed later would delete the new file's log.
+    pool_.reset();
+    auto opened = HistoryDatabase::startAfresh(file, dateProvider_.now());
+    pool_ = std::move(opened.pool);
+    corruptBackupURL_ = opened.corruptBackup;
+    ++generation_;
+    // The blob folder went with the damaged file; its deleted text and application names too.
+    blobs_ = std::make_unique<BlobStore>(directory_ + QStringLiteral("/Blobs"));
+    {
+        std::lock_guard lock(purge_.mutex);
+        purge_.pending = false;
+        purge_.mergeRunning = false;
+        purge_.needsCheckpoint = false;
+        setPurgeMarker(false);
+    }
+    std::lock_guard lock(appNamesMutex_);
+    appNames_.reset();
+    appNamesBeforeLoad_.clear();
 }
 
 int HistoryStore::sweepOrphanedBlobs() {
@@ -139,9 +207,25 @@ ClipItem HistoryStore::itemFromRow(const SqlStatement& row) {
 // MARK: - Upsert
 
 UpsertOutcome HistoryStore::upsert(const NewClip& clip, Date now, double echoWindowSeconds) {
-    Garbage garbage;
     bool upgraded = false;
-    const UpsertOutcome outcome = pool_->write([&](SqlConnection& db) -> UpsertOutcome {
+    const UpsertOutcome outcome = onDatabase([&] {
+        Garbage garbage;
+        upgraded = false;
+        UpsertOutcome stored = upsertIn(clip, now, echoWindowSeconds, garbage, upgraded);
+        if (upgraded) {
+            noteTextRemoved();
+            finishWrite(garbage, true);
+        }
+        return stored;
+    });
+    if (outcome.kind != UpsertOutcome::Kind::echo || upgraded)
+        emit didChange();
+    return outcome;
+}
+
+UpsertOutcome HistoryStore::upsertIn(const NewClip& clip, Date now, double echoWindowSeconds, Garbage& garbage,
+                                     bool& upgraded) {
+    return pool_->write([&](SqlConnection& db) -> UpsertOutcome {
         // Before the commit, so no reader can see the row without its name in the filter's list.
         noteAppName(clip.sourceAppName);
         auto find =
@@ -210,13 +294,6 @@ UpsertOutcome HistoryStore::upsert(const NewClip& clip, Date now, double echoWin
         storeRepresentations(clip.representations, id, clip.isSensitive, db);
         return UpsertOutcome::inserted(requireItem(db, id));
     });
-    if (upgraded) {
-        noteTextRemoved();
-        finishWrite(garbage, true);
-    }
-    if (outcome.kind != UpsertOutcome::Kind::echo || upgraded)
-        emit didChange();
-    return outcome;
 }
 
 void HistoryStore::upgradeToSensitive(SqlConnection& db, const ClipItem& item, const QString& title,
@@ -364,6 +441,10 @@ void HistoryStore::setPurgeMarker(bool present) {
 }
 
 HistoryStore::TextPurgeStatus HistoryStore::purgeDeletedText(Clock& clock, double budgetSeconds, int pagesPerStep) {
+    return onDatabase([&] { return purgeSteps(clock, budgetSeconds, pagesPerStep); });
+}
+
+HistoryStore::TextPurgeStatus HistoryStore::purgeSteps(Clock& clock, double budgetSeconds, int pagesPerStep) {
     std::lock_guard lock(purge_.mutex);
     TextPurgeStatus status;
     const double start = clock.now();

@@ -2,7 +2,9 @@
 
 #include "Core/Clock.h"
 #include "Engine/Storage/BlobStore.h"
+#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/DatabasePool.h"
+#include "Engine/Storage/HistorySearchIndex.h"
 #include "Protocols/DateProviding.h"
 #include "Protocols/HistoryStoring.h"
 #include "Protocols/Vaulting.h"
@@ -11,28 +13,37 @@
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 
 namespace vimo {
 
 class SqlStatement;
-class HistorySearchIndex;
 
 // The SQLite history: items, their flavours (inline, or in content-named blob files), sealed payloads of sensitive
-// items, search and maintenance. No lock of its own: every operation is one transaction of the pool.
+// items, search and maintenance. Every operation is one transaction of the pool (or a few). An operation that meets a
+// damaged file moves it aside, starts a fresh history and runs once more there (historyWasReset()).
 class HistoryStore final : public HistoryStoring {
     Q_OBJECT
 public:
+    // Runs on the search index's loader thread inside its read snapshot, once every item has been read (tests hold
+    // the loader there).
+    using IndexLoadedHook = std::function<void()>;
+
     // Opens (or recovers) the database in `directory`, which it creates 0700; throws HistoryError.
     HistoryStore(const QString& directory, Vaulting& vault, const DateProviding& dateProvider,
                  QObject* parent = nullptr);
+    HistoryStore(const QString& directory, Vaulting& vault, const DateProviding& dateProvider,
+                 IndexLoadedHook indexLoaded, QObject* parent = nullptr);
     ~HistoryStore() override;
 
-    bool recoveredFromCorruption() const { return corruptBackupURL_.has_value(); }
-    const std::optional<QString>& corruptBackupURL() const { return corruptBackupURL_; }
+    // Whether a damaged history was set aside, at open or since.
+    bool recoveredFromCorruption() const { return corruptBackupURL().has_value(); }
+    std::optional<QString> corruptBackupURL() const;
     const QString& directory() const { return directory_; }
 
     UpsertOutcome upsert(const NewClip& clip, Date now, double echoWindowSeconds) override;
@@ -89,6 +100,10 @@ public:
     static ClipItem itemFromRow(const SqlStatement& row);
     static const char* itemColumns();
 
+signals:
+    // A damaged history was met while running and replaced by a fresh one; from the thread that met it.
+    void historyWasReset();
+
 private:
     struct Garbage {
         QStringList paths;
@@ -98,6 +113,9 @@ private:
         }
     };
 
+    UpsertOutcome upsertIn(const NewClip& clip, Date now, double echoWindowSeconds, Garbage& garbage, bool& upgraded);
+    bool markSensitiveIn(qint64 itemID, const QList<QString>& kinds, std::optional<Date> expiresAt);
+    bool markNotSecretIn(qint64 itemID);
     std::optional<ClipItem> fetchItem(SqlConnection& db, qint64 id);
     ClipItem requireItem(SqlConnection& db, qint64 id);
     int sweepOrphanedBlobs();
@@ -114,13 +132,27 @@ private:
     void upgradeToSensitive(SqlConnection& db, const ClipItem& item, const QString& title, const QList<QString>& kinds,
                             std::optional<Date> expiresAt, Garbage& garbage);
 
+    TextPurgeStatus purgeSteps(Clock& clock, double budgetSeconds, int pagesPerStep);
     // Deleted-text bookkeeping: a marker file keeps "pending" across restarts.
     void noteTextRemoved();
     void setPurgeMarker(bool present);
 
+    // Operations hold the database shared for their whole run; replacing a damaged one holds it alone, so that no
+    // connection is open on the file while it moves aside and nothing reads the index or the blobs meanwhile.
+    template <typename F> auto onDatabase(F&& body);
+    // Replaces the database of `generation` unless that was done already; throws HistoryError when it fails (the
+    // next operation tries again). Without `waitForOthers` it gives way to a replacement already under way (the
+    // loader's: that one may be waiting for the loader to end).
+    void recover(quint64 generation, bool waitForOthers = true);
+    void replaceDamagedDatabase(); // with databaseLock_ held alone
+    mutable std::shared_mutex databaseLock_;
+    std::mutex recoveryMutex_;
+    quint64 generation_ = 0;                  // bumped by each replacement
+    std::atomic<bool> corruptionSeen_{false}; // the index's catch-up after a commit met damage
+
     QString directory_;
     std::optional<QString> corruptBackupURL_;
-    std::shared_ptr<DatabasePool> pool_;
+    std::shared_ptr<DatabasePool> pool_; // absent after a replacement that failed
     std::unique_ptr<BlobStore> blobs_;
     Vaulting& vault_;
     const DateProviding& dateProvider_;
@@ -142,12 +174,15 @@ private:
         QSet<qint64> changed; // items touched by the write in progress (writer only)
         QSet<qint64> pending; // items written while the index was loading (writer only)
         std::thread loader;
+        std::thread retired; // a loader that met damage and started the replacement itself
         std::mutex loadedMutex;
         std::condition_variable loaded;
+        IndexLoadedHook indexLoaded;
+        std::atomic<int> probeLimit{HistorySearchIndex::kFullTextProbe};
     } search_;
-    void startSearchIndex();
+    void startSearchIndex(); // with databaseLock_ held alone, or before any other thread runs
     void stopSearchIndex() noexcept;
-    void loadSearchIndex() noexcept;
+    void loadSearchIndex(quint64 generation) noexcept;
     void onWriteCommitted(SqlConnection& writer) noexcept;
 
     struct PurgeState {
@@ -159,5 +194,27 @@ private:
         bool needsCheckpoint = false;
     } purge_;
 };
+
+template <typename F> auto HistoryStore::onDatabase(F&& body) {
+    quint64 generation = 0;
+    try {
+        std::shared_lock hold(databaseLock_);
+        generation = generation_;
+        if (pool_) {
+            auto result = body();
+            if (!corruptionSeen_.exchange(false))
+                return result;
+        }
+    } catch (const DatabaseError& error) {
+        if (!error.isCorruption())
+            throw;
+    }
+    // What met the damage was rolled back (or went into the damaged file): it runs again on the fresh history.
+    recover(generation);
+    std::shared_lock hold(databaseLock_);
+    if (!pool_)
+        throw HistoryError("the history is unavailable");
+    return body();
+}
 
 } // namespace vimo

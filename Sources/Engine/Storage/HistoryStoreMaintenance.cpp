@@ -43,35 +43,41 @@ int HistoryStore::deleteItemsIn(SqlConnection& db, const QList<qint64>& ids, Gar
 }
 
 int HistoryStore::deleteAndFinish(const std::function<QList<qint64>(SqlConnection&)>& chooseIDs) {
-    Garbage garbage;
-    const int deleted = pool_->write([&](SqlConnection& db) { return deleteItemsIn(db, chooseIDs(db), garbage); });
-    if (deleted > 0) {
-        noteTextRemoved();
-        finishWrite(garbage, true);
+    const int deleted = onDatabase([&] {
+        Garbage garbage;
+        const int n = pool_->write([&](SqlConnection& db) { return deleteItemsIn(db, chooseIDs(db), garbage); });
+        if (n > 0) {
+            noteTextRemoved();
+            finishWrite(garbage, true);
+        }
+        return n;
+    });
+    if (deleted > 0)
         emit didChange();
-    }
     return deleted;
 }
 
 void HistoryStore::setPinned(bool pinned, qint64 itemID) {
-    const bool changed = pool_->write([&](SqlConnection& db) {
-        const auto item = fetchItem(db, itemID);
-        if (!item || item->isPinned == pinned)
-            return false;
-        if (!pinned) {
-            db.prepare(QStringLiteral("UPDATE item SET is_pinned = 0, pin_order = NULL WHERE id = ?"))
-                .bind(1, itemID)
+    const bool changed = onDatabase([&] {
+        return pool_->write([&](SqlConnection& db) {
+            const auto item = fetchItem(db, itemID);
+            if (!item || item->isPinned == pinned)
+                return false;
+            if (!pinned) {
+                db.prepare(QStringLiteral("UPDATE item SET is_pinned = 0, pin_order = NULL WHERE id = ?"))
+                    .bind(1, itemID)
+                    .run();
+                return true;
+            }
+            auto max = db.prepare(QStringLiteral("SELECT MAX(pin_order) FROM item WHERE is_pinned = 1"));
+            const qint64 m = max.step() && !max.isNull(0) ? max.int64(0) : -1;
+            max.reset();
+            db.prepare(QStringLiteral("UPDATE item SET is_pinned = 1, pin_order = ? WHERE id = ?"))
+                .bind(1, m + 1)
+                .bind(2, itemID)
                 .run();
             return true;
-        }
-        auto max = db.prepare(QStringLiteral("SELECT MAX(pin_order) FROM item WHERE is_pinned = 1"));
-        const qint64 m = max.step() && !max.isNull(0) ? max.int64(0) : -1;
-        max.reset();
-        db.prepare(QStringLiteral("UPDATE item SET is_pinned = 1, pin_order = ? WHERE id = ?"))
-            .bind(1, m + 1)
-            .bind(2, itemID)
-            .run();
-        return true;
+        });
     });
     if (changed)
         emit didChange();
@@ -98,13 +104,16 @@ int HistoryStore::purgeExpired(Date now) {
 }
 
 std::optional<Date> HistoryStore::nextExpiry() {
-    return pool_->read([](SqlConnection& db) -> std::optional<Date> {
-        auto st = db.prepare(QStringLiteral("SELECT MIN(expires_at) FROM item WHERE is_sensitive = 1 AND expires_at "
-                                            "IS NOT NULL AND expires_at > ?"));
-        st.bind(1, Date::systemNow().secondsSince1970);
-        if (!st.step() || st.isNull(0))
-            return std::nullopt;
-        return Date{st.real(0)};
+    return onDatabase([&] {
+        return pool_->read([](SqlConnection& db) -> std::optional<Date> {
+            auto st =
+                db.prepare(QStringLiteral("SELECT MIN(expires_at) FROM item WHERE is_sensitive = 1 AND expires_at "
+                                          "IS NOT NULL AND expires_at > ?"));
+            st.bind(1, Date::systemNow().secondsSince1970);
+            if (!st.step() || st.isNull(0))
+                return std::nullopt;
+            return Date{st.real(0)};
+        });
     });
 }
 
@@ -150,6 +159,12 @@ int HistoryStore::enforceRetention(qint64 maxItems, std::optional<double> maxAge
 }
 
 void HistoryStore::markSensitive(qint64 itemID, const QList<QString>& kinds, std::optional<Date> expiresAt) {
+    const bool exists = onDatabase([&] { return markSensitiveIn(itemID, kinds, expiresAt); });
+    if (exists)
+        emit didChange();
+}
+
+bool HistoryStore::markSensitiveIn(qint64 itemID, const QList<QString>& kinds, std::optional<Date> expiresAt) {
     Garbage garbage;
     bool textRemoved = false;
     const bool exists = pool_->write([&](SqlConnection& db) {
@@ -169,14 +184,20 @@ void HistoryStore::markSensitive(qint64 itemID, const QList<QString>& kinds, std
         return true;
     });
     if (!exists)
-        return;
+        return false;
     if (textRemoved)
         noteTextRemoved();
     finishWrite(garbage, true);
-    emit didChange();
+    return true;
 }
 
 void HistoryStore::markNotSecret(qint64 itemID) {
+    const bool exists = onDatabase([&] { return markNotSecretIn(itemID); });
+    if (exists)
+        emit didChange();
+}
+
+bool HistoryStore::markNotSecretIn(qint64 itemID) {
     Garbage garbage;
     const bool exists = pool_->write([&](SqlConnection& db) {
         const auto item = fetchItem(db, itemID);
@@ -218,36 +239,38 @@ void HistoryStore::markNotSecret(qint64 itemID) {
             .run();
         return true;
     });
-    if (!exists)
-        return;
-    if (!garbage.paths.isEmpty())
+    if (exists && !garbage.paths.isEmpty())
         finishWrite(garbage, false);
-    emit didChange();
+    return exists;
 }
 
 QList<ClipItem> HistoryStore::imagesNeedingOCR(int limit) {
     if (limit < 1)
         return {};
-    return pool_->read([&](SqlConnection& db) {
-        auto st = db.prepare(QStringLiteral("SELECT %1 FROM item\n"
-                                            "WHERE kind = 'image' AND ocr_text IS NULL AND is_sensitive = 0\n"
-                                            "ORDER BY last_copied_at DESC, id DESC LIMIT ?")
-                                 .arg(QLatin1String(itemColumns())));
-        st.bind(1, limit);
-        QList<ClipItem> items;
-        while (st.step())
-            items.append(itemFromRow(st));
-        return items;
+    return onDatabase([&] {
+        return pool_->read([&](SqlConnection& db) {
+            auto st = db.prepare(QStringLiteral("SELECT %1 FROM item\n"
+                                                "WHERE kind = 'image' AND ocr_text IS NULL AND is_sensitive = 0\n"
+                                                "ORDER BY last_copied_at DESC, id DESC LIMIT ?")
+                                     .arg(QLatin1String(itemColumns())));
+            st.bind(1, limit);
+            QList<ClipItem> items;
+            while (st.step())
+                items.append(itemFromRow(st));
+            return items;
+        });
     });
 }
 
 void HistoryStore::setOCRText(const QString& text, qint64 itemID) {
-    const bool updated = pool_->write([&](SqlConnection& db) {
-        db.prepare(QStringLiteral("UPDATE item SET ocr_text = ? WHERE id = ? AND is_sensitive = 0"))
-            .bind(1, storedText(text))
-            .bind(2, itemID)
-            .run();
-        return db.changes() > 0;
+    const bool updated = onDatabase([&] {
+        return pool_->write([&](SqlConnection& db) {
+            db.prepare(QStringLiteral("UPDATE item SET ocr_text = ? WHERE id = ? AND is_sensitive = 0"))
+                .bind(1, storedText(text))
+                .bind(2, itemID)
+                .run();
+            return db.changes() > 0;
+        });
     });
     if (updated)
         emit didChange();

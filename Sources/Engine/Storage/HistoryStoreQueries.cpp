@@ -13,6 +13,11 @@ namespace vimo {
 
 void HistoryStore::startSearchIndex() {
     search_.index = std::make_unique<HistorySearchIndex>();
+    search_.index->setFullTextProbeLimit(search_.probeLimit.load());
+    search_.changed.clear();
+    search_.pending.clear();
+    search_.stop = false;
+    search_.state = IndexState::loading;
     pool_->withWriter([this](SqlConnection& db) {
         sqlite3_update_hook(
             db.handle(),
@@ -23,41 +28,65 @@ void HistoryStore::startSearchIndex() {
             this);
     });
     pool_->setWriteHooks({[this](SqlConnection& db) { onWriteCommitted(db); }, [this] { search_.changed.clear(); }});
-    search_.loader = std::thread([this] { loadSearchIndex(); });
+    search_.loader = std::thread([this, generation = generation_] { loadSearchIndex(generation); });
 }
 
 void HistoryStore::stopSearchIndex() noexcept {
     search_.stop = true;
-    if (search_.loader.joinable())
-        search_.loader.join();
-    pool_->setWriteHooks({});
-    pool_->withWriter([](SqlConnection& db) { sqlite3_update_hook(db.handle(), nullptr, nullptr); });
+    for (std::thread* t : {&search_.retired, &search_.loader}) {
+        if (!t->joinable())
+            continue;
+        if (t->get_id() != std::this_thread::get_id())
+            t->join();
+        else if (t == &search_.loader)
+            search_.retired = std::move(*t); // the loader itself is replacing the database; joined next time
+    }
 }
 
-void HistoryStore::loadSearchIndex() noexcept {
-    bool loaded = false;
-    try {
-        loaded = pool_->read([this](SqlConnection& db) { return search_.index->load(db, search_.stop); });
-    } catch (const std::exception& e) {
-        qCWarning(lcStorage) << "The search index could not be loaded; searches use the database alone:" << e.what();
-    }
-    // Under the writer's lock no write commits, so the items written while loading are caught up exactly once.
-    pool_->withWriter([&](SqlConnection& db) {
-        IndexState next = IndexState::off;
-        if (loaded) {
-            try {
-                search_.index->refresh(db, search_.pending);
-                next = IndexState::ready;
-            } catch (const std::exception& e) {
-                qCWarning(lcStorage) << "The search index could not catch up; searches use the database alone:"
-                                     << e.what();
-            }
+void HistoryStore::loadSearchIndex(quint64 generation) noexcept {
+    bool damaged = false;
+    auto note = [&](const char* what, const std::exception& e) {
+        const auto* error = dynamic_cast<const DatabaseError*>(&e);
+        damaged = damaged || (error && error->isCorruption());
+        qCWarning(lcStorage) << what << e.what();
+    };
+    {
+        std::shared_lock hold(databaseLock_);
+        bool loaded = false;
+        try {
+            loaded = pool_->read([this](SqlConnection& db) {
+                const bool done = search_.index->load(db, search_.stop);
+                if (search_.indexLoaded)
+                    search_.indexLoaded();
+                return done;
+            });
+        } catch (const std::exception& e) {
+            note("The search index could not be loaded; searches use the database alone:", e);
         }
-        search_.pending.clear();
-        std::lock_guard lock(search_.loadedMutex);
-        search_.state = next;
-    });
+        // Under the writer's lock no write commits, so the items written while loading are caught up exactly once.
+        pool_->withWriter([&](SqlConnection& db) {
+            IndexState next = IndexState::off;
+            if (loaded) {
+                try {
+                    search_.index->refresh(db, search_.pending);
+                    next = IndexState::ready;
+                } catch (const std::exception& e) {
+                    note("The search index could not catch up; searches use the database alone:", e);
+                }
+            }
+            search_.pending.clear();
+            std::lock_guard lock(search_.loadedMutex);
+            search_.state = next;
+        });
+    }
     search_.loaded.notify_all();
+    if (!damaged || search_.stop)
+        return;
+    try {
+        recover(generation, false);
+    } catch (const std::exception& e) {
+        qCCritical(lcStorage) << "The damaged history could not be replaced:" << e.what();
+    }
 }
 
 void HistoryStore::onWriteCommitted(SqlConnection& writer) noexcept {
@@ -80,6 +109,8 @@ void HistoryStore::onWriteCommitted(SqlConnection& writer) noexcept {
         // A stale index would hide items; the database alone answers from now on.
         search_.state = IndexState::off;
         qCWarning(lcStorage) << "The search index fell behind a write; searches use the database alone:" << e.what();
+        if (const auto* error = dynamic_cast<const DatabaseError*>(&e); error && error->isCorruption())
+            corruptionSeen_ = true;
     }
 }
 
@@ -90,6 +121,8 @@ bool HistoryStore::waitForSearchIndex() {
 }
 
 void HistoryStore::setFullTextProbeLimit(int matches) {
+    std::shared_lock hold(databaseLock_);
+    search_.probeLimit = matches;
     search_.index->setFullTextProbeLimit(matches);
 }
 
@@ -98,6 +131,7 @@ bool HistoryStore::searchIndexReady() const {
 }
 
 HistoryStore::SearchIndexFigures HistoryStore::searchIndexFigures() const {
+    std::shared_lock hold(databaseLock_);
     const auto s = search_.index->stats();
     return {s.items, s.grams, s.denseGrams, s.bytes};
 }
@@ -106,15 +140,17 @@ QList<ClipItem> HistoryStore::items(const SearchQuery& query, int limit) {
     if (limit < 1)
         return {};
     const HistorySearch::Plan plan = HistorySearch::plan(query);
-    if (search_.state.load() == IndexState::ready)
-        return pool_->read(
-            [&](SqlConnection& db) { return search_.index->search(db, plan, limit, Date::systemNow()); });
-    return pool_->read([&](SqlConnection& db) {
-        QStringList names;
-        if (query.app)
-            names = knownAppNames(db);
-        return HistorySearch::run(db, query, limit, Date::systemNow(), directMatchLimit_.load(),
-                                  query.app ? &names : nullptr);
+    return onDatabase([&] {
+        if (search_.state.load() == IndexState::ready)
+            return pool_->read(
+                [&](SqlConnection& db) { return search_.index->search(db, plan, limit, Date::systemNow()); });
+        return pool_->read([&](SqlConnection& db) {
+            QStringList names;
+            if (query.app)
+                names = knownAppNames(db);
+            return HistorySearch::run(db, query, limit, Date::systemNow(), directMatchLimit_.load(),
+                                      query.app ? &names : nullptr);
+        });
     });
 }
 
@@ -150,56 +186,69 @@ void HistoryStore::noteAppName(const std::optional<QString>& name) {
 QList<ClipItem> HistoryStore::referenceItems(const SearchQuery& query, int limit) {
     if (limit < 1)
         return {};
-    return pool_->read(
-        [&](SqlConnection& db) { return HistorySearch::reference(db, query, limit, Date::systemNow()); });
+    return onDatabase([&] {
+        return pool_->read(
+            [&](SqlConnection& db) { return HistorySearch::reference(db, query, limit, Date::systemNow()); });
+    });
 }
 
 QList<ClipRepresentation> HistoryStore::representations(qint64 itemID) {
-    return pool_->read([&](SqlConnection& db) -> QList<ClipRepresentation> {
-        auto st = db.prepare(QStringLiteral("SELECT EXISTS(SELECT 1 FROM item WHERE id = ? AND "
-                                            "(expires_at IS NULL OR expires_at > ?))"));
-        st.bind(1, itemID).bind(2, Date::systemNow().secondsSince1970);
-        if (!st.step() || st.int64(0) == 0)
-            return {};
-        return loadRepresentations(db, itemID);
+    return onDatabase([&] {
+        return pool_->read([&](SqlConnection& db) -> QList<ClipRepresentation> {
+            auto st = db.prepare(QStringLiteral("SELECT EXISTS(SELECT 1 FROM item WHERE id = ? AND "
+                                                "(expires_at IS NULL OR expires_at > ?))"));
+            st.bind(1, itemID).bind(2, Date::systemNow().secondsSince1970);
+            if (!st.step() || st.int64(0) == 0)
+                return {};
+            return loadRepresentations(db, itemID);
+        });
     });
 }
 
 HistoryStats HistoryStore::stats() {
-    return pool_->read([](SqlConnection& db) {
-        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) AS items, COALESCE(SUM(kind = 'image'), 0) AS images,\n"
-                                            "COALESCE(SUM(is_pinned), 0) AS pinned, COALESCE(SUM(total_bytes), 0) AS "
-                                            "bytes\nFROM item"));
-        HistoryStats s;
-        if (st.step()) {
-            s.itemCount = st.int64("items");
-            s.imageCount = st.int64("images");
-            s.pinnedCount = st.int64("pinned");
-            s.totalBytes = st.int64("bytes");
-        }
-        return s;
+    return onDatabase([&] {
+        return pool_->read([](SqlConnection& db) {
+            auto st =
+                db.prepare(QStringLiteral("SELECT COUNT(*) AS items, COALESCE(SUM(kind = 'image'), 0) AS images,\n"
+                                          "COALESCE(SUM(is_pinned), 0) AS pinned, COALESCE(SUM(total_bytes), 0) AS "
+                                          "bytes\nFROM item"));
+            HistoryStats s;
+            if (st.step()) {
+                s.itemCount = st.int64("items");
+                s.imageCount = st.int64("images");
+                s.pinnedCount = st.int64("pinned");
+                s.totalBytes = st.int64("bytes");
+            }
+            return s;
+        });
     });
 }
 
 bool HistoryStore::isAllowlisted(const QString& contentHash) {
-    return pool_->read([&](SqlConnection& db) {
-        auto st = db.prepare(QStringLiteral("SELECT EXISTS(SELECT 1 FROM allowlist WHERE content_hash = ?)"));
-        st.bind(1, contentHash);
-        return st.step() && st.int64(0) != 0;
+    return onDatabase([&] {
+        return pool_->read([&](SqlConnection& db) {
+            auto st = db.prepare(QStringLiteral("SELECT EXISTS(SELECT 1 FROM allowlist WHERE content_hash = ?)"));
+            st.bind(1, contentHash);
+            return st.step() && st.int64(0) != 0;
+        });
     });
 }
 
 int HistoryStore::allowlistCount() {
-    return pool_->read([](SqlConnection& db) {
-        auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM allowlist"));
-        return st.step() ? int(st.int64(0)) : 0;
+    return onDatabase([&] {
+        return pool_->read([](SqlConnection& db) {
+            auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM allowlist"));
+            return st.step() ? int(st.int64(0)) : 0;
+        });
     });
 }
 
 int HistoryStore::resetAllowlist() {
-    return pool_->write([](SqlConnection& db) {
-        db.execute(QStringLiteral("DELETE FROM allowlist"));
-        return db.changes();
+    return onDatabase([&] {
+        return pool_->write([](SqlConnection& db) {
+            db.execute(QStringLiteral("DELETE FROM allowlist"));
+            return db.changes();
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Storage/HistorySchema.h"
 #include "Engine/Storage/Migrator.h"
 #include "StorageTestSupport.h"
+#include "Support/DamagedDatabase.h"
 
 using namespace vimo;
 using namespace vimo::test;
@@ -109,6 +110,36 @@ TEST(HistoryDatabase, AFileThatIsNotADatabaseIsMovedAsideAndReplaced) {
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.int64(0), 0);
     });
+}
+
+// A valid file with one damaged page opens without complaint from SQLite; the first read of that table would fail,
+// and with it every copy. The open reads the first page of every table and index and treats a failure as damage.
+TEST(HistoryDatabase, ADamagedFirstPageOfATableOrIndexIsFoundAtOpen) {
+    for (const char* name : {"item", "representation", "allowlist", "item_fts_data", "item_list", "item_id_keys",
+                             "sqlite_autoindex_item_1"}) {
+        TempDir temp;
+        const QString dir = temp.path() + QStringLiteral("/data");
+        const QString file = dir + QStringLiteral("/vimo.sqlite");
+        FixedDateProvider dates;
+        {
+            auto opened = HistoryDatabase::open(dir, dates);
+            opened.pool->write([](SqlConnection& db) {
+                db.execute(QStringLiteral("INSERT INTO allowlist VALUES ('x', 1)"));
+                db.execute(QStringLiteral("INSERT INTO item (content_hash, kind, title, first_copied_at, "
+                                          "last_copied_at) VALUES ('h', 'text', 'kept', 1, 1)"));
+            });
+        }
+        ASSERT_TRUE(damageRootPage(file, QString::fromLatin1(name))) << name;
+        auto opened = HistoryDatabase::open(dir, dates);
+        ASSERT_TRUE(opened.corruptBackup) << name;
+        EXPECT_TRUE(QFile::exists(*opened.corruptBackup)) << name;
+        opened.pool->read([&](SqlConnection& db) {
+            auto st =
+                db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM item) + (SELECT count(*) FROM allowlist)"));
+            ASSERT_TRUE(st.step());
+            EXPECT_EQ(st.int64(0), 0) << name;
+        });
+    }
 }
 
 TEST(HistoryDatabase, AnErrorThatIsNotDamageIsThrownWithoutRecovery) {

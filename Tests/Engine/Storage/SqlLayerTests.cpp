@@ -156,3 +156,31 @@ TEST(SqlLayer, ANonDatabaseFileIsReportedAsCorruptionByItsExtendedCode) {
     EXPECT_TRUE(DatabaseError(SQLITE_CORRUPT_VTAB, QStringLiteral("vtab")).isCorruption());
     EXPECT_FALSE(DatabaseError(SQLITE_BUSY, QStringLiteral("busy")).isCorruption());
 }
+
+// A fold that a reader's snapshot prevented is owed, and the last reader to finish does it: the log does not keep its
+// pages until some later fold happens to come.
+TEST(SqlLayer, AFoldThatReadersBlockedIsDoneByTheLastOneToFinish) {
+    TempDir dir;
+    auto pool = makePool(dir.file("a.sqlite"));
+    const QString log = dir.file("a.sqlite-wal");
+    pool->write([](SqlConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (v TEXT)")); });
+    pool->read([&](SqlConnection&) {
+        pool->read([&](SqlConnection& inner) {
+            auto st = inner.prepare(QStringLiteral("SELECT count(*) FROM t"));
+            ASSERT_TRUE(st.step());
+            pool->write([](SqlConnection& db) { db.execute(QStringLiteral("INSERT INTO t VALUES ('x')")); });
+            EXPECT_FALSE(pool->foldLog());
+            EXPECT_TRUE(pool->isFoldOwed());
+        });
+        // The outer reader is still on its snapshot.
+        EXPECT_TRUE(pool->isFoldOwed());
+        EXPECT_GT(QFileInfo(log).size(), 0);
+    });
+    EXPECT_FALSE(pool->isFoldOwed());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    pool->read([](SqlConnection& db) {
+        auto st = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0), 1);
+    });
+}

@@ -2,6 +2,9 @@
 #include "StorageTestSupport.h"
 #include "Support/ManualClock.h"
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace vimo;
 using namespace vimo::test;
 
@@ -147,4 +150,49 @@ TEST_F(TextPurge, ThePurgerWaitsForIdleTimeOrTheLongestDelay) {
         clock.advance(options.pause);
     EXPECT_GT(slices, 0);
     EXPECT_FALSE(store->hasDeletedTextToPurge());
+}
+
+// Just after opening, the search index loader reads the whole list in one snapshot, which keeps the log from being
+// cut. A clip that turns secret meanwhile (marked, or copied again as a secret) must not leave its clear flavour in
+// the log once the loader is done.
+TEST_F(TextPurge, AClipThatTurnsSecretWhileTheIndexLoadsLeavesNoClearBytesInTheLogOnceItIsLoaded) {
+    const QString secret = QStringLiteral("token ") + kUnique + QStringLiteral(" tail");
+    const QString log = dir() + QStringLiteral("/vimo.sqlite-wal");
+    struct Case {
+        const char* name;
+        std::function<void(HistoryStore&, qint64 id)> makeSecret;
+    } cases[] = {
+        {"marked", [](HistoryStore& s, qint64 id) { s.markSensitive(id, {QStringLiteral("manual")}, std::nullopt); }},
+        {"copied again as a secret",
+         [&](HistoryStore& s, qint64) { s.upsert(sensitiveClip(secret), Date{500.0}, 1.0); }},
+    };
+    for (const Case& c : cases) {
+        store.reset();
+        QDir(dir()).removeRecursively();
+        std::mutex m;
+        std::condition_variable cv;
+        bool holding = false, release = false;
+        store = std::make_unique<HistoryStore>(dir(), vault, dates, [&] {
+            std::unique_lock lock(m);
+            holding = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        });
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return holding; });
+        }
+        const qint64 id = insert(textClip(secret), 100);
+        c.makeSecret(*store, id);
+        EXPECT_TRUE(readAll(log).contains(secret.toUtf8())) << c.name << ": the loader's snapshot keeps the log";
+        {
+            std::lock_guard lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        EXPECT_TRUE(store->waitForSearchIndex()) << c.name;
+        EXPECT_FALSE(readAll(log).contains(secret.toUtf8())) << c.name;
+        EXPECT_EQ(QFileInfo(log).size(), 0) << c.name;
+        EXPECT_TRUE(store->items(SearchQuery{QStringLiteral("tail")}, 10).isEmpty()) << c.name;
+    }
 }

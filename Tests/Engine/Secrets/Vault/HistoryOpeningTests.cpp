@@ -45,11 +45,14 @@ TEST(HistoryOpening, FallsBackToAPrivateThrowAwayFolderWithTheUserFacingText) {
               QStringLiteral("Vimo couldn\u2019t open its history, so clips from this session won\u2019t be kept."));
 }
 
-TEST(HistoryOpeningDeathTest, StopsWhenNoStoreCanBeMadeAtAll) {
+// The message names what went wrong with the real history, not the fallback's failure that followed.
+TEST(HistoryOpeningDeathTest, StopsWhenNoStoreCanBeMadeAtAllNamingTheFirstError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(HistoryOpening::openHistory(QStringLiteral("/data/app.vimo.Vimo"),
-                                             [](const QString&) -> std::pair<std::shared_ptr<HistoryStoring>, bool> {
-                                                 throw HistoryError("read-only file system");
-                                             }),
-                 "Vimo could not create a history store: read-only file system");
+    auto failing = [](const QString& directory) -> std::pair<std::shared_ptr<HistoryStoring>, bool> {
+        if (directory == QStringLiteral("/data/app.vimo.Vimo"))
+            throw HistoryError("database disk image is malformed");
+        throw HistoryError("read-only file system");
+    };
+    EXPECT_DEATH(HistoryOpening::openHistory(QStringLiteral("/data/app.vimo.Vimo"), failing),
+                 "Vimo could not create a history store: database disk image is malformed");
 }
