@@ -114,15 +114,16 @@ UnpreparedClipboardGuard::entry(PasteboardAccessing& pasteboard, qint64 changeCo
     const QString text = decoder(read.data);
     if (decoder.hasError())
         return std::nullopt;
-    const QList<SecretMatch> matches = scanner_->scan(text, detectPasswords);
-    if (matches.isEmpty())
+    const std::optional<QList<SecretMatch>> matches = scanner_->scanWholeText(text, detectPasswords);
+    if (matches && matches->isEmpty())
         return std::nullopt;
     Entry e;
     e.changeCount = changeCount;
     e.isSensitive = true;
-    e.redactedFlavours = QList<ClipRepresentation>{
-        ClipRepresentation{PasteboardType::plainText(), redactor_->redact(text, matches).toUtf8(), 0}};
-    e.redactedCount = matches.size();
+    // A text the scanner could not finish may hold a secret it did not reach: none of it goes out.
+    const QByteArray redacted = matches ? redactor_->redact(text, *matches).toUtf8() : QByteArray("[REDACTED:secret]");
+    e.redactedFlavours = QList<ClipRepresentation>{ClipRepresentation{PasteboardType::plainText(), redacted, 0}};
+    e.redactedCount = matches ? matches->size() : 1;
     e.byteSize = read.data.size();
     return e;
 }

@@ -85,3 +85,16 @@ TEST(UnpreparedClipboardGuardTest, BuildsRedactedEntriesOnlyForSecretsItCanRead)
     EXPECT_FALSE(guard.entry(pb, 11, true));
     EXPECT_FALSE(UnpreparedClipboardGuard(nullptr, nullptr).entry(pb, 11, true));
 }
+
+TEST(UnpreparedClipboardGuardTest, TextTheScannerCannotFinishGoesOutAsOneMarker) {
+    TokenScanner scanner;
+    scanner.givesUp = true;
+    MarkerRedactor redactor;
+    MemoryPasteboard pb;
+    pb.setText("SECRET in a text the scan did not get through");
+    const auto entry = UnpreparedClipboardGuard(&scanner, &redactor).entry(pb, 4, true);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isSensitive);
+    EXPECT_EQ(entry->redactedFlavours, (QList<ClipRepresentation>{{"public.utf8-plain-text", "[REDACTED:secret]", 0}}));
+    EXPECT_EQ(entry->redactedCount, 1);
+}
