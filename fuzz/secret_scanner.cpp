@@ -34,18 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         previousEnd = m.range.upper;
     }
 
-    const std::optional<QList<SecretMatch>> whole = scanner.scanWholeText(text, context);
-    if (whole) {
-        previousEnd = 0;
-        for (const SecretMatch& m : *whole) {
-            FUZZ_CHECK(m.range.lower >= previousEnd);
+    auto checkWhole = [&](const std::optional<QList<SecretMatch>>& whole) {
+        qsizetype end = 0;
+        for (const SecretMatch& m : whole.value_or(QList<SecretMatch>{})) {
+            FUZZ_CHECK(m.range.lower >= end);
             FUZZ_CHECK(m.range.upper > m.range.lower && m.range.upper <= text.size());
             FUZZ_CHECK(ruleIDs.contains(m.kind));
-            previousEnd = m.range.upper;
+            end = m.range.upper;
         }
-        // Unless the head scan ran out of its (smaller) budget.
-        if (head.utf16Length == text.size() && headScanned)
-            FUZZ_CHECK(*whole == matches);
-    }
+    };
+    const std::optional<QList<SecretMatch>> whole = scanner.scanWholeText(text, context);
+    checkWhole(whole);
+    // Unless the head scan ran out of its (smaller) budget.
+    if (whole && head.utf16Length == text.size() && headScanned)
+        FUZZ_CHECK(*whole == matches);
+    // Steps of a few bytes, so that even short inputs take many, with cuts between surrogates and clusters.
+    static const SecretScanner stepped[] = {SecretScanner(SecretRules::all(), 1), SecretScanner(SecretRules::all(), 5),
+                                            SecretScanner(SecretRules::all(), 24),
+                                            SecretScanner(SecretRules::all(), 100)};
+    checkWhole(stepped[(data[0] >> 2) % 4].scanWholeText(text, context));
     return 0;
 }
