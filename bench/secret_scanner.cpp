@@ -1,5 +1,8 @@
 // Secret scanner cost on the 64 KiB head: prose without any keyword, a realistic configuration file, and
-// adversarial repeats of each rule's keywords. Prints median and worst of repeated scans, in ms.
+// adversarial repeats of each rule's keywords. Prints median and worst of repeated scans, in ms. Then redaction of
+// whole texts of 1 MB and 5 MB (whole-text scan and redact): its time, and the smallest whole-text limit, in
+// match-engine time units, under which the text is scanned to its end.
+#include "Engine/Secrets/Redactor.h"
 #include "Engine/Secrets/SecretRules.h"
 #include "Engine/Secrets/SecretScanner.h"
 
@@ -39,6 +42,25 @@ QString configuration() {
                        "features:\n  new_ui: true\n  api_version: 3\n  token_ttl: 3600\n"
                        "AWS_REGION=eu-west-1\nAPI_KEY=changeme\nSLACK_CHANNEL=#deploys\n\n");
     return repeatTo(block, 64 * 1024);
+}
+
+// A service log: every line holds keywords of the generic rule, so its expression runs over every step; a token
+// every 500 lines.
+QString serviceLog(qsizetype size) {
+    QString out;
+    out.reserve(size + 512);
+    for (int i = 0; out.size() < size; ++i) {
+        out += QStringLiteral("2024-05-01T12:%1:%2Z INFO request=%3 path=/api/v1/items auth=session token_ttl=3600 "
+                              "status=200 bytes=%4\n")
+                   .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i)
+                   .arg(i * 37 % 9000);
+        if (i % 500 == 250)
+            out += QStringLiteral("2024-05-01T12:00:00Z DEBUG retry with ghp_Zx9Qw8Er7Ty6Ui5Op4As3Df2Gh1Jk0Lm%1\n")
+                       .arg(i % 10000, 4, 10, QLatin1Char('0'));
+    }
+    return out;
 }
 
 struct Figures {
@@ -84,5 +106,39 @@ int main(int argc, char** argv) {
     }
     report("repeats: all keywords", repeatTo(everything, 64 * 1024));
     std::printf("searches abandoned at a work limit: %llu\n", (unsigned long long)scanner.abandonedSearches());
+
+    const Redactor redactor;
+    auto redaction = [&](const char* name, const QString& text) {
+        std::vector<double> ms;
+        qsizetype found = -1;
+        for (int i = 0; i < std::max(3, runs / 5); ++i) {
+            QElapsedTimer t;
+            t.start();
+            const auto matches = scanner.scanWholeText(text, true);
+            const QString out = matches ? redactor.redact(text, *matches) : QStringLiteral("[REDACTED:secret]");
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            found = matches ? matches->size() : -1;
+            if (out.isEmpty())
+                std::puts("");
+        }
+        std::sort(ms.begin(), ms.end());
+        // The smallest limit that still scans the text whole (the default is kWholeTextTimeLimit).
+        int32_t low = 1, high = 1 << 20;
+        while (low < high) {
+            const int32_t mid = low + (high - low) / 2;
+            if (SecretScanner(SecretRules::all(), SecretScanner::kDefaultMaxScanBytes, mid).scanWholeText(text, true))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        std::printf("%-40s median %8.3f ms   worst %8.3f ms   matches %lld   limit needed %d of %d units\n", name,
+                    ms[ms.size() / 2], ms.back(), (long long)found, low, SecretScanner::kWholeTextTimeLimit);
+    };
+    std::puts("whole-text redaction (matches -1: not scanned to the end, pasted as one marker)");
+    redaction("redact: prose (1 MB)", prose());
+    redaction("redact: service log (1 MB)", serviceLog(1'000'000));
+    redaction("redact: service log (5 MB)", serviceLog(5'000'000));
+    redaction("redact: all keywords (1 MB)", repeatTo(everything, 1'000'000));
+    redaction("redact: all keywords (5 MB)", repeatTo(everything, 5'000'000));
     return 0;
 }

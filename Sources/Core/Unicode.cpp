@@ -46,7 +46,7 @@ bool isAsciiText(const QString& text) {
     return true;
 }
 
-template <typename F> void forEachScalar(const QString& text, F&& f) {
+template <typename F> void forEachScalar(QStringView text, F&& f) {
     const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
@@ -205,7 +205,7 @@ qsizetype utf8Length(const QString& text) {
     return n;
 }
 
-QString utf8Prefix(const QString& text, qsizetype maxBytes) {
+qsizetype utf8PrefixLength(QStringView text, qsizetype maxBytes) {
     qsizetype bytes = 0, cut = text.size();
     forEachScalar(text, [&](char32_t c, qsizetype i, qsizetype) {
         const qsizetype w = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -216,7 +216,11 @@ QString utf8Prefix(const QString& text, qsizetype maxBytes) {
         bytes += w;
         return true;
     });
-    return text.left(cut);
+    return cut;
+}
+
+QString utf8Prefix(const QString& text, qsizetype maxBytes) {
+    return text.left(utf8PrefixLength(text, maxBytes));
 }
 
 } // namespace vimo::unicode

@@ -57,9 +57,10 @@ QStringView trimmedWhitespace(QStringView text);
 QString collapsedWhitespace(const QString& text);
 
 // Length of the text in UTF-8 bytes, and the longest prefix of at most `maxBytes` UTF-8 bytes that ends on a
-// code-point boundary.
+// code-point boundary (and that prefix's length in UTF-16 units).
 qsizetype utf8Length(const QString& text);
 QString utf8Prefix(const QString& text, qsizetype maxBytes);
+qsizetype utf8PrefixLength(QStringView text, qsizetype maxBytes);
 
 } // namespace unicode
 } // namespace vimo

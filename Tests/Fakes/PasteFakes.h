@@ -84,12 +84,18 @@ public:
     }
 };
 
-// "SECRET" is a secret of kind "token".
+// "SECRET" is a secret of kind "token". With `givesUp`, no whole-text scan reaches the end.
 class TokenScanner final : public SecretScanning {
 public:
+    bool givesUp = false;
     QList<SecretMatch> scan(const QString& text, bool) const override {
         const qsizetype at = text.indexOf("SECRET");
         return at < 0 ? QList<SecretMatch>{} : QList<SecretMatch>{{"token", {at, at + 6}}};
+    }
+    std::optional<QList<SecretMatch>> scanWholeText(const QString& text, bool context) const override {
+        if (givesUp)
+            return std::nullopt;
+        return scan(text, context);
     }
 };
 

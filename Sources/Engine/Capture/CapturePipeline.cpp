@@ -6,6 +6,7 @@
 #include "Engine/Capture/ClipClassifier.h"
 #include "Engine/Capture/ContentHasher.h"
 #include "Engine/Capture/Utf8Text.h"
+#include "Engine/Cleanup/RichPlainText.h"
 #include "Engine/Secrets/PasswordShape.h"
 #include "Models/NewClip.h"
 #include "Models/PasteboardType.h"
@@ -49,6 +50,19 @@ QString typeName(const std::type_info& type) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                      std::free);
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+}
+
+// What a reader sees in the first rich flavour, for a clip without plain text: a key in a rich document must be
+// found like one in plain text.
+std::optional<QString> richFlavourText(const QList<ClipRepresentation>& reps) {
+    for (const ClipRepresentation& r : reps) {
+        if (r.uti == PasteboardType::html())
+            return RichPlainText::fromHTML(r.data);
+        if (r.uti == PasteboardType::rtf())
+            if (std::optional<QString> text = RichPlainText::fromRTF(r.data))
+                return text;
+    }
+    return std::nullopt;
 }
 
 bool scansAsText(ClipKind kind) {
@@ -255,6 +269,9 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
                 text = decodeUTF8(r.data);
                 break;
             }
+    if (!plainText)
+        if (const std::optional<QString> rich = richFlavourText(reps))
+            text = text ? *text + QLatin1Char('\n') + *rich : *rich;
 
     bool allowlisted = false;
     try {

@@ -149,9 +149,12 @@ std::pair<QString, qint64> PastePreparer::redactFlagged(const QString& text, con
                                                         const VimoSettings& settings) const {
     if (item.secretKinds.contains(QStringLiteral("concealed")))
         return {QStringLiteral("[REDACTED:concealed]"), 1};
-    const QList<SecretMatch> matches = scanner_.scan(text, settings.detectPasswordsByContext);
-    if (!matches.isEmpty())
-        return {redactor_.redact(text, matches), matches.size()};
+    // The whole text, not only the head capture looked at: a secret further on must not go out in the clear.
+    const std::optional<QList<SecretMatch>> matches = scanner_.scanWholeText(text, settings.detectPasswordsByContext);
+    if (!matches)
+        return {QStringLiteral("[REDACTED:secret]"), 1}; // never the part that was not scanned
+    if (!matches->isEmpty())
+        return {redactor_.redact(text, *matches), matches->size()};
     const QString kind = item.secretKinds.isEmpty() ? QStringLiteral("secret") : item.secretKinds.first();
     return {QStringLiteral("[REDACTED:") + kind + QLatin1Char(']'), 1};
 }

@@ -1,5 +1,6 @@
 #include "Engine/Paste/PasteboardSnapshot.h"
 
+#include "Engine/Cleanup/RichPlainText.h"
 #include "Models/PasteboardType.h"
 
 #include <QSet>
@@ -95,7 +96,8 @@ bool isSafeToReplace(const QList<QString>& types) {
 std::optional<ClipboardPreparationCache::Entry>
 UnpreparedClipboardGuard::entry(PasteboardAccessing& pasteboard, qint64 changeCount, bool detectPasswords) const {
     using Entry = ClipboardPreparationCache::Entry;
-    if (pasteboard.types().contains(PasteboardType::concealed())) {
+    const QList<QString> types = pasteboard.types();
+    if (types.contains(PasteboardType::concealed())) {
         Entry e;
         e.changeCount = changeCount;
         e.isSensitive = true;
@@ -106,6 +108,8 @@ UnpreparedClipboardGuard::entry(PasteboardAccessing& pasteboard, qint64 changeCo
     }
     if (!scanner_ || !redactor_)
         return std::nullopt;
+    if (!types.contains(PasteboardType::plainText()))
+        return richEntry(pasteboard, types, changeCount, detectPasswords);
     // Read at most one byte past the limit: an owner offering more is not read any further.
     const PasteboardRead read = pasteboard.data(PasteboardType::plainText(), kSizeLimit);
     if (!read.isOK() || read.data.isEmpty() || read.data.size() > kSizeLimit)
@@ -114,15 +118,43 @@ UnpreparedClipboardGuard::entry(PasteboardAccessing& pasteboard, qint64 changeCo
     const QString text = decoder(read.data);
     if (decoder.hasError())
         return std::nullopt;
-    const QList<SecretMatch> matches = scanner_->scan(text, detectPasswords);
-    if (matches.isEmpty())
+    const std::optional<QList<SecretMatch>> matches = scanner_->scanWholeText(text, detectPasswords);
+    if (matches && matches->isEmpty())
         return std::nullopt;
     Entry e;
     e.changeCount = changeCount;
     e.isSensitive = true;
-    e.redactedFlavours = QList<ClipRepresentation>{
-        ClipRepresentation{PasteboardType::plainText(), redactor_->redact(text, matches).toUtf8(), 0}};
-    e.redactedCount = matches.size();
+    // A text the scanner could not finish may hold a secret it did not reach: none of it goes out.
+    const QByteArray redacted = matches ? redactor_->redact(text, *matches).toUtf8() : QByteArray("[REDACTED:secret]");
+    e.redactedFlavours = QList<ClipRepresentation>{ClipRepresentation{PasteboardType::plainText(), redacted, 0}};
+    e.redactedCount = matches ? matches->size() : 1;
+    e.byteSize = read.data.size();
+    return e;
+}
+
+std::optional<ClipboardPreparationCache::Entry> UnpreparedClipboardGuard::richEntry(PasteboardAccessing& pasteboard,
+                                                                                    const QList<QString>& types,
+                                                                                    qint64 changeCount,
+                                                                                    bool detectPasswords) const {
+    const bool html = types.contains(PasteboardType::html());
+    if (!html && !types.contains(PasteboardType::rtf()))
+        return std::nullopt;
+    const PasteboardRead read = pasteboard.data(html ? PasteboardType::html() : PasteboardType::rtf(), kSizeLimit);
+    if (!read.isOK() || read.data.isEmpty() || read.data.size() > kSizeLimit)
+        return std::nullopt;
+    const std::optional<QString> text = html ? RichPlainText::fromHTML(read.data) : RichPlainText::fromRTF(read.data);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QList<SecretMatch>> matches = scanner_->scanWholeText(*text, detectPasswords);
+    if (matches && matches->isEmpty())
+        return std::nullopt;
+    // No plain text to redact: the whole clip becomes the one marker.
+    ClipboardPreparationCache::Entry e;
+    e.changeCount = changeCount;
+    e.isSensitive = true;
+    e.redactedFlavours =
+        QList<ClipRepresentation>{ClipRepresentation{PasteboardType::plainText(), QByteArray("[REDACTED:secret]"), 0}};
+    e.redactedCount = 1;
     e.byteSize = read.data.size();
     return e;
 }

@@ -47,6 +47,12 @@ public:
                                                           bool detectPasswords) const;
 
 private:
+    // A clipboard of HTML or RTF only: the text it shows is scanned, and a secret in it makes the whole clip one
+    // marker.
+    std::optional<ClipboardPreparationCache::Entry> richEntry(PasteboardAccessing& pasteboard,
+                                                              const QList<QString>& types, qint64 changeCount,
+                                                              bool detectPasswords) const;
+
     const SecretScanning* scanner_;
     const Redacting* redactor_;
 };

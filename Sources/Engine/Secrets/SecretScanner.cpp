@@ -19,8 +19,11 @@ struct SecretScanner::Compiled {
 // The match-engine time left for one scan. ICU reports the time spent so far through the match call-back, once per
 // time unit, so the last report is what the search used.
 struct SecretScanner::Budget {
-    int32_t remaining = kScanTimeLimit;
+    int32_t remaining;
     int32_t used = 0;
+    bool exhausted = false; // a search stopped at a limit, or found no time left to start
+
+    explicit Budget(int32_t limit) : remaining(limit) {}
 
     static UBool U_CALLCONV onStep(const void* context, int32_t steps) {
         static_cast<Budget*>(const_cast<void*>(context))->used = steps;
@@ -29,15 +32,40 @@ struct SecretScanner::Budget {
 
     // Prepares a matcher for one search; false when the scan has no time left.
     bool arm(icu::RegexMatcher& m, UErrorCode& status) {
-        if (remaining <= 0)
+        if (remaining <= 0) {
+            exhausted = true;
             return false;
+        }
         used = 0;
         m.setTimeLimit(std::min(kRuleTimeLimit, remaining), status);
         m.setStackLimit(kMatchStackLimitBytes, status);
         m.setMatchCallback(onStep, this, status);
         return U_SUCCESS(status);
     }
-    void settle() { remaining -= std::max(used, 1); }
+    void settle(UErrorCode status) {
+        remaining -= std::max(used, 1);
+        if (U_FAILURE(status))
+            exhausted = true;
+    }
+};
+
+// The part of the text one pass of the rules searches: [from, to). The head is one step whose end counts as the
+// end of the text; a whole-text step sees its neighbours (transparent bounds) and owns only the matches that start
+// before `owned`, leaving the rest to the next step, which begins there.
+struct SecretScanner::Step {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    qsizetype owned = 0;
+    bool transparent = false;
+    // Whole-text steps: where each rule's search goes on, past the matches it found in the step before, so the
+    // next step does not find a different match inside one already taken.
+    std::vector<qsizetype>* resume = nullptr;
+    // Set when a match of this step reaches its end inside the text: it may go on past it.
+    bool cut = false;
+
+    bool reachesEnd(qsizetype matchEnd, qsizetype textSize) const {
+        return transparent && matchEnd >= to && to < textSize;
+    }
 };
 
 namespace {
@@ -72,7 +100,8 @@ bool matchesWhole(const icu::RegexPattern& pattern, const QString& value) {
 
 } // namespace
 
-SecretScanner::SecretScanner(const QList<SecretRule>& rules, qsizetype maxScanBytes) : maxScanBytes_(maxScanBytes) {
+SecretScanner::SecretScanner(const QList<SecretRule>& rules, qsizetype maxScanBytes, int32_t wholeTextTimeLimit)
+    : maxScanBytes_(maxScanBytes), wholeTextTimeLimit_(wholeTextTimeLimit) {
     QSet<QByteArray> seen;
     for (int i = 0; i < rules.size(); ++i) {
         const SecretRule& rule = rules[i];
@@ -136,12 +165,58 @@ QList<SecretMatch> SecretScanner::scan(const QString& text, bool includePassword
     if (text.isEmpty())
         return {};
     const Head h = head(text);
-    const QSet<QByteArray> present = keywords(h.lowercasedBytes);
+    Budget budget(kScanTimeLimit);
+    Step step{0, h.utf16Length, h.utf16Length};
+    return matchesOf(candidates(text, h.lowercasedBytes, step, includePasswordContext, budget));
+}
+
+std::optional<QList<SecretMatch>> SecretScanner::scanWholeText(const QString& text, bool includePasswordContext) const {
+    Budget budget(wholeTextTimeLimit_);
+    std::vector<qsizetype> resume(compiled_.size(), 0);
+    // Code-point boundaries are enough here: with transparent bounds the expressions see across a step's ends.
+    auto boundaryAtOrBefore = [&](qsizetype i) {
+        return i > 0 && i < text.size() && text[i].isLowSurrogate() && text[i - 1].isHighSurrogate() ? i - 1 : i;
+    };
+    QList<Candidate> found;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const QStringView rest = QStringView(text).sliced(from);
+        // At least one code point per step, whatever the byte limit.
+        const qsizetype length = std::max(unicode::utf8PrefixLength(rest, maxScanBytes_),
+                                          qsizetype(rest.size() > 1 && rest[0].isHighSurrogate() ? 2 : 1));
+        const qsizetype to = from + length;
+        qsizetype next = to;
+        if (to < text.size()) {
+            next = boundaryAtOrBefore(to - std::min(kWholeTextStepOverlap, length / 2));
+            if (next <= from)
+                next = to;
+        }
+        Step step{from, to, next, true, &resume};
+        // Every built-in rule's match holds one of its keywords, so the step that owns a match sees its keyword.
+        const QByteArray lowercased = rest.first(length).toUtf8().toLower(); // ASCII only
+        found += candidates(text, lowercased, step, includePasswordContext, budget);
+        if (budget.exhausted || step.cut)
+            return std::nullopt;
+        from = next;
+    }
+    return matchesOf(std::move(found));
+}
+
+QList<SecretMatch> SecretScanner::matchesOf(QList<Candidate> candidates) {
+    QList<SecretMatch> matches;
+    for (const Candidate& c : resolveOverlaps(std::move(candidates)))
+        matches.append(SecretMatch{c.kind, c.range});
+    return matches;
+}
+
+QList<SecretScanner::Candidate> SecretScanner::candidates(const QString& text, const QByteArray& lowercasedBytes,
+                                                          Step& step, bool includePasswordContext,
+                                                          Budget& budget) const {
+    const QSet<QByteArray> present = keywords(lowercasedBytes);
     if (present.isEmpty())
         return {};
 
     QList<Candidate> candidates;
-    Budget budget;
     for (const auto& c : compiled_) {
         const SecretRule& rule = c->rule;
         if (rule.requiresPasswordContext && !includePasswordContext)
@@ -150,7 +225,7 @@ QList<SecretMatch> SecretScanner::scan(const QString& text, bool includePassword
                                                      [&](const QString& k) { return present.contains(k.toUtf8()); }))
             continue;
         const QList<TextRange> ranges =
-            rule.block ? blockRanges(*c, text, h.utf16Length, budget) : secretRanges(*c, text, h.utf16Length, budget);
+            rule.block ? blockRanges(*c, text, step, budget) : secretRanges(*c, text, step, budget);
         for (const TextRange& r : ranges) {
             if (r.lower < 0 || r.upper > text.size() || r.isEmpty())
                 continue;
@@ -159,32 +234,39 @@ QList<SecretMatch> SecretScanner::scan(const QString& text, bool includePassword
             candidates.append(Candidate{rule.id, r, c->order});
         }
     }
-
-    QList<SecretMatch> matches;
-    for (const Candidate& c : resolveOverlaps(std::move(candidates)))
-        matches.append(SecretMatch{c.kind, c.range});
-    return matches;
+    return candidates;
 }
 
-QList<TextRange> SecretScanner::secretRanges(const Compiled& c, const QString& text, qsizetype headLength,
-                                             Budget& budget) const {
+QList<TextRange> SecretScanner::secretRanges(const Compiled& c, const QString& text, Step& step, Budget& budget) const {
     QList<TextRange> ranges;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = unicode::alias(text);
     std::unique_ptr<icu::RegexMatcher> m(c.regex->matcher(input, status));
     if (U_FAILURE(status))
         return ranges;
-    // Non-transparent bounds: lookarounds stop at the end of the head, as if the text ended there. Set after the
+    const qsizetype start = step.resume ? std::max(step.from, (*step.resume)[size_t(c.order)]) : step.from;
+    if (start >= step.owned)
+        return ranges;
+    // The head's bounds are not transparent: lookarounds stop at its end, as if the text ended there. Set after the
     // limits, since setting the stack limit resets the matcher, region included.
-    if (!budget.arm(*m, status) || (m->region(0, int32_t(headLength), status), U_FAILURE(status))) {
+    if (!budget.arm(*m, status) || (m->region(int32_t(start), int32_t(step.to), status), U_FAILURE(status))) {
         abandoned_.fetch_add(1);
         return ranges;
     }
+    m->useTransparentBounds(step.transparent);
+    m->useAnchoringBounds(!step.transparent);
 
     QList<int> groups{c.rule.secretGroup};
     groups += c.rule.alternateSecretGroups;
     const int32_t groupCount = m->groupCount();
     while (m->find(status) && U_SUCCESS(status)) {
+        const int32_t matchStart = m->start(status), matchEnd = m->end(status);
+        if (U_FAILURE(status) || matchStart >= step.owned)
+            break; // this match and those after it belong to the next step
+        if (step.resume)
+            (*step.resume)[size_t(c.order)] = matchEnd;
+        if (step.reachesEnd(matchEnd, text.size()))
+            step.cut = true;
         for (int g : groups) {
             if (g < 0 || g > groupCount)
                 continue;
@@ -195,42 +277,46 @@ QList<TextRange> SecretScanner::secretRanges(const Compiled& c, const QString& t
             break;
         }
     }
-    budget.settle();
+    budget.settle(status);
     if (U_FAILURE(status))
         abandoned_.fetch_add(1);
     return ranges;
 }
 
-QList<TextRange> SecretScanner::markerRanges(const icu::RegexPattern& pattern, const QString& text,
-                                             qsizetype headLength, Budget& budget) const {
+QList<TextRange> SecretScanner::markerRanges(const icu::RegexPattern& pattern, const QString& text, const Step& step,
+                                             qsizetype startsBefore, Budget& budget) const {
     QList<TextRange> found;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = unicode::alias(text);
     std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(input, status));
     if (U_FAILURE(status))
         return found;
-    if (!budget.arm(*m, status) || (m->region(0, int32_t(headLength), status), U_FAILURE(status))) {
+    if (!budget.arm(*m, status) || (m->region(int32_t(step.from), int32_t(step.to), status), U_FAILURE(status))) {
         abandoned_.fetch_add(1);
         return found;
     }
+    m->useTransparentBounds(step.transparent);
+    m->useAnchoringBounds(!step.transparent);
     while (m->find(status) && U_SUCCESS(status)) {
         const int32_t s = m->start(1, status);
         const int32_t e = m->end(1, status);
-        if (U_SUCCESS(status) && s >= 0)
+        if (U_FAILURE(status) || m->start(status) >= startsBefore)
+            break;
+        if (s >= 0)
             found.append(TextRange{s, e});
     }
-    budget.settle();
+    budget.settle(status);
     if (U_FAILURE(status))
         abandoned_.fetch_add(1);
     return found;
 }
 
-QList<TextRange> SecretScanner::blockRanges(const Compiled& c, const QString& text, qsizetype headLength,
-                                            Budget& budget) const {
-    const QList<TextRange> openings = markerRanges(*c.regex, text, headLength, budget);
+QList<TextRange> SecretScanner::blockRanges(const Compiled& c, const QString& text, Step& step, Budget& budget) const {
+    // Openings of this step only; their closings may lie anywhere in it.
+    const QList<TextRange> openings = markerRanges(*c.regex, text, step, step.owned, budget);
     if (openings.isEmpty())
         return {};
-    const QList<TextRange> closings = markerRanges(*c.closing, text, headLength, budget);
+    const QList<TextRange> closings = markerRanges(*c.closing, text, step, step.to, budget);
     if (closings.isEmpty())
         return {};
 
@@ -244,7 +330,7 @@ QList<TextRange> SecretScanner::blockRanges(const Compiled& c, const QString& te
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
     QHash<qsizetype, qsizetype> scalarsBefore;
     {
-        qsizetype unit = 0, count = 0;
+        qsizetype unit = step.from, count = 0;
         for (qsizetype offset : offsets) {
             const qsizetype stop = std::min(offset, text.size());
             for (; unit < stop; ++unit)

@@ -1,4 +1,7 @@
 #include "Engine/Paste/PastePreparer.h"
+#include "Engine/Secrets/Redactor.h"
+#include "Engine/Secrets/SecretScanner.h"
+#include "Support/SecretTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,9 @@ public:
         for (qsizetype at = text.indexOf("SECRET"); at >= 0; at = text.indexOf("SECRET", at + 7))
             out.append({"token", {at, at + 7}});
         return out;
+    }
+    std::optional<QList<SecretMatch>> scanWholeText(const QString& text, bool context) const override {
+        return scan(text, context);
     }
 };
 
@@ -303,4 +309,73 @@ TEST_F(PreparerFixture, MergeSkipsImagesAndRedactsEverySensitiveClip) {
               QByteArray("labelled(one|two [REDACTED:token])"));
     EXPECT_EQ(preparer.prepareMerged({{image, {rep("public.png", "PNG", 1)}}}, MultiPasteMode::merge, context),
               PreparedPaste{});
+}
+
+namespace {
+
+// The real scanner and redactor, for the redaction of long texts.
+struct WholeTextFixture : ::testing::Test {
+    LiteralCleaner cleaner;
+    MarkerSanitizer sanitizer;
+    Redactor redactor;
+    JoiningBundler bundler;
+    PasteContext context{AppRef{"com.example.chat", "Chat"}, VimoSettings{}};
+
+    WholeTextFixture() { context.settings.protectedApps = {*context.targetApp}; }
+
+    PreparedPaste pasted(const SecretScanning& scanner, const QString& text) const {
+        const PastePreparer preparer{cleaner, sanitizer, scanner, redactor, bundler, QTimeZone::utc()};
+        ClipItem item = sensitiveItem({"github-pat"});
+        return preparer.prepare(item, {rep("public.utf8-plain-text", text.toUtf8(), 7)}, PasteMode::standard, context);
+    }
+};
+
+QString logLines(qsizetype size) {
+    QString out;
+    for (int i = 0; out.size() < size; ++i)
+        out += QStringLiteral("12:00:%1 INFO request %2 served in 3 ms\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
+    return out.left(size);
+}
+
+QString githubToken(char fill) {
+    return QStringLiteral("ghp_") + QString(36, QLatin1Char(fill));
+}
+
+} // namespace
+
+TEST_F(WholeTextFixture, SensitiveLogIsRedactedToItsEnd) {
+    // A 70 KB log with a token in the head and others past it, one across the end of the scanner's first step.
+    const SecretScanner scanner;
+    const QString first = githubToken('a'), second = githubToken('b'), straddling = githubToken('c');
+    QString log = logLines(70'000);
+    log.replace(1'000, first.size() + 2, QLatin1Char(' ') + first + QLatin1Char(' '));
+    log.replace(65'536 - 20, straddling.size() + 2, QLatin1Char(' ') + straddling + QLatin1Char(' '));
+    log.replace(68'000, second.size() + 2, QLatin1Char(' ') + second + QLatin1Char(' '));
+    ASSERT_EQ(scanner.scan(log, true).size(), 1); // what capture sees
+
+    const PreparedPaste p = pasted(scanner, log);
+    ASSERT_EQ(p.representations.size(), 1);
+    const QString out = QString::fromUtf8(p.representations[0].data);
+    for (const QString& token : {first, second, straddling})
+        EXPECT_FALSE(out.contains(token.mid(4)));
+    EXPECT_EQ(out.count(QStringLiteral("[REDACTED:github-pat]")), 3);
+    EXPECT_EQ(p.redactedCount, 3);
+    EXPECT_TRUE(p.wasRedacted);
+    EXPECT_TRUE(out.endsWith(log.right(500)));
+
+    const PastePreparer preparer{cleaner, sanitizer, scanner, redactor, bundler, QTimeZone::utc()};
+    const PreparedPaste merged = preparer.prepareMerged(
+        {{sensitiveItem(), {rep("public.utf8-plain-text", log.toUtf8(), 7)}}}, MultiPasteMode::merge, context);
+    EXPECT_EQ(merged.redactedCount, 3);
+    EXPECT_FALSE(QString::fromUtf8(merged.representations[0].data).contains(second.mid(4)));
+}
+
+TEST_F(WholeTextFixture, TextTheScannerCannotFinishPastesAsOneMarker) {
+    // Keywords of every rule throughout, and a whole-text limit far below what they take.
+    const SecretScanner scanner(SecretRules::all(), SecretScanner::kDefaultMaxScanBytes, 20);
+    const QString text = githubToken('a') + QStringLiteral(" ") + test::keywordRepeats(300'000) + githubToken('b');
+    const PreparedPaste p = pasted(scanner, text);
+    EXPECT_EQ(p.representations, (QList<ClipRepresentation>{rep("public.utf8-plain-text", "[REDACTED:secret]", 7)}));
+    EXPECT_EQ(p.redactedCount, 1);
+    EXPECT_TRUE(p.wasRedacted);
 }

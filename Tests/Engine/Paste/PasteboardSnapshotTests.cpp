@@ -85,3 +85,46 @@ TEST(UnpreparedClipboardGuardTest, BuildsRedactedEntriesOnlyForSecretsItCanRead)
     EXPECT_FALSE(guard.entry(pb, 11, true));
     EXPECT_FALSE(UnpreparedClipboardGuard(nullptr, nullptr).entry(pb, 11, true));
 }
+
+TEST(UnpreparedClipboardGuardTest, TextTheScannerCannotFinishGoesOutAsOneMarker) {
+    TokenScanner scanner;
+    scanner.givesUp = true;
+    MarkerRedactor redactor;
+    MemoryPasteboard pb;
+    pb.setText("SECRET in a text the scan did not get through");
+    const auto entry = UnpreparedClipboardGuard(&scanner, &redactor).entry(pb, 4, true);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isSensitive);
+    EXPECT_EQ(entry->redactedFlavours, (QList<ClipRepresentation>{{"public.utf8-plain-text", "[REDACTED:secret]", 0}}));
+    EXPECT_EQ(entry->redactedCount, 1);
+}
+
+TEST(UnpreparedClipboardGuardTest, RichOnlyClipboardWithASecretBecomesOneMarker) {
+    TokenScanner scanner;
+    MarkerRedactor redactor;
+    const UnpreparedClipboardGuard guard(&scanner, &redactor);
+    MemoryPasteboard pb;
+    const ClipRepresentation marker{"public.utf8-plain-text", "[REDACTED:secret]", 0};
+    struct Case {
+        const char* name;
+        QString type;
+        QByteArray data;
+        bool redacted;
+    } cases[] = {
+        {"HTML with the secret split by markup", "public.html", "<p>key SEC<b>RET</b></p>", true},
+        {"RTF with the secret", "public.rtf", "{\\rtf1\\b SECRET\\b0}", true},
+        {"HTML without one", "public.html", "<p>SEC RET</p>", false},
+        {"bytes that are not RTF", "public.rtf", "SECRET", false},
+        {"HTML over the size limit", "public.html", "SECRET" + QByteArray(65'536, ' '), false},
+    };
+    for (const Case& c : cases) {
+        pb.setFromOutside({{c.type, c.data}});
+        const auto entry = guard.entry(pb, 5, true);
+        ASSERT_EQ(bool(entry), c.redacted) << c.name;
+        if (!entry)
+            continue;
+        EXPECT_EQ(entry->redactedFlavours, QList<ClipRepresentation>{marker}) << c.name;
+        EXPECT_EQ(entry->redactedCount, 1) << c.name;
+        EXPECT_EQ(entry->byteSize, c.data.size()) << c.name;
+    }
+}

@@ -41,6 +41,9 @@ public:
 class NoSecrets final : public SecretScanning {
 public:
     QList<SecretMatch> scan(const QString&, bool) const override { return {}; }
+    std::optional<QList<SecretMatch>> scanWholeText(const QString&, bool) const override {
+        return QList<SecretMatch>{};
+    }
 };
 class Unchanged final : public Redacting {
 public:

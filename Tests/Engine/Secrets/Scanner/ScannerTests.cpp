@@ -1,6 +1,7 @@
 // The scanner's mechanics: the scanned head, the keyword prefilter, ranges, overlaps and its work limits.
 #include "Engine/Secrets/SecretRules.h"
 #include "Engine/Secrets/SecretScanner.h"
+#include "Support/SecretTexts.h"
 #include "TokenText.h"
 
 #include <QtConcurrent>
@@ -10,14 +11,6 @@ using namespace vimo;
 using namespace vimo::test;
 
 namespace {
-
-SecretRule simpleRule(const char* id, const char* pattern, QList<QString> keywords) {
-    SecretRule r;
-    r.id = QString::fromLatin1(id);
-    r.pattern = QString::fromLatin1(pattern);
-    r.keywords = std::move(keywords);
-    return r;
-}
 
 QString filler(qsizetype n) {
     return QString(n, QLatin1Char('x'));
@@ -148,13 +141,7 @@ TEST(Scanner, CatastrophicPatternGivesUpInsteadOfHanging) {
 
 TEST(Scanner, AdversarialKeywordRepeatsFinishWithinTheBudget) {
     // Every rule's keywords repeated over a whole head, and a 5 MB clip: both return, with real matches intact.
-    QString repeats;
-    for (const SecretRule& r : SecretRules::all())
-        for (const QString& k : r.keywords)
-            repeats += k + QStringLiteral("=") + k.toUpper() + QStringLiteral(" ");
-    QString big;
-    while (big.size() < 5'000'000)
-        big += repeats;
+    const QString big = keywordRepeats(5'000'000);
     const QString token = QStringLiteral("ghp_") + alnum(36);
     const SecretScanner scanner;
     const auto matches = scanner.scan(token + QStringLiteral(" ") + big, true);

@@ -1,9 +1,20 @@
 #pragma once
 
+#include "Engine/Secrets/SecretRules.h"
+
 #include <QString>
 
-// Made-up token bodies for the scanner tests, built at run time so the sources hold no literal token.
+// Made-up token bodies for the scanner tests, built at run time so the sources hold no literal token, and small
+// rules of their own.
 namespace vimo::test {
+
+inline SecretRule simpleRule(const char* id, const char* pattern, QList<QString> keywords) {
+    SecretRule r;
+    r.id = QString::fromLatin1(id);
+    r.pattern = QString::fromLatin1(pattern);
+    r.keywords = std::move(keywords);
+    return r;
+}
 
 // A fixed pseudo-random string over `alphabet` (same output on every run).
 inline QString tokenChars(qsizetype length, const char* alphabet, quint32 seed = 7) {
