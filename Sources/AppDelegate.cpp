@@ -3,7 +3,10 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Platform/X11/X11KeyGrabber.h"
+#include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -70,7 +73,16 @@ void AppDelegate::observe() {
 }
 
 void AppDelegate::registerHotkey() {
-    // The global "togglePanel" shortcut arrives with the hotkey registry and calls togglePanel().
+    shortcutDefaults_ = std::make_unique<FileUserDefaults>();
+    keyGrabber_ = std::make_unique<X11KeyGrabber>();
+    shortcuts_ = std::make_unique<GlobalShortcutRegistry>(*shortcutDefaults_, *keyGrabber_);
+    QPointer<AppDelegate> self(this);
+    // On a later turn: the key event is done with before the panel opens.
+    shortcuts_->onKeyDown(SystemHotkeyStore::togglePanel(), [self] {
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(), [self] { self->togglePanel(); }, Qt::QueuedConnection);
+    });
 }
 
 void AppDelegate::applyDockVisibility() {

@@ -10,6 +10,10 @@ class QMessageBox;
 
 namespace vimo {
 
+class GlobalKeyGrabbing;
+class GlobalShortcutRegistry;
+class UserDefaults;
+
 // The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
 // reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
 // The panel, the HUD, the status item, the hotkey and the settings and first-run windows hang off it as they
@@ -40,6 +44,8 @@ public:
     void togglePanel();
 
     CompositionRoot* root() const { return root_.get(); }
+    // The global shortcuts ("togglePanel"), for the views that record one; set at launch.
+    GlobalShortcutRegistry* shortcuts() const { return shortcuts_.get(); }
     bool hasLaunched() const { return launched_; }
     bool hasTerminated() const { return terminated_; }
 
@@ -70,6 +76,9 @@ private:
     bool launched_ = false;
     bool terminated_ = false;
     bool lastShowInDock_ = false;
+    std::unique_ptr<UserDefaults> shortcutDefaults_;
+    std::unique_ptr<GlobalKeyGrabbing> keyGrabber_;
+    std::unique_ptr<GlobalShortcutRegistry> shortcuts_;
 };
 
 } // namespace vimo
