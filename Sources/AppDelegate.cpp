@@ -137,6 +137,7 @@ void AppDelegate::handleLaunch() {
 void AppDelegate::togglePanel() {
     if (!root_)
         return;
+    qCInfo(lcApp, "Panel toggled");
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
 }

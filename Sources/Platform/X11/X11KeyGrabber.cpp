@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -50,8 +52,9 @@ struct X11KeyGrabber::Impl {
     uint16_t super = XCB_MOD_MASK_4;
     uint8_t xkbFirstEvent = 0;
     QHash<QString, Entry> entries;
-    // A release followed by a press of the same key at the same time is the server's auto-repeat as a client
-    // without detectable auto-repeat sees it.
+    // Without detectable auto-repeat a held key comes as releases and presses with the same time; with it (the
+    // usual case) only as presses, and such a pair is two quick presses, as XTest sends them.
+    bool detectableAutoRepeat = false;
     struct Release {
         xcb_keycode_t keycode;
         xcb_timestamp_t time;
@@ -70,14 +73,15 @@ struct X11KeyGrabber::Impl {
         }
         for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
             roots.append(it.data->root);
-        // Qt asks for detectable auto-repeat too; asked again here because the held-key bookkeeping relies on it
-        // (the release-then-press pairs are recognised as a fallback).
+        // Qt asks for detectable auto-repeat too; asked again here because the held-key bookkeeping relies on it.
         if (const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id); xkb && xkb->present) {
             xkbFirstEvent = xkb->first_event;
             std::free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
             const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-            std::free(xcb_xkb_per_client_flags_reply(
-                c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+            xcb_xkb_per_client_flags_reply_t* r = xcb_xkb_per_client_flags_reply(
+                c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+            detectableAutoRepeat = r && (r->value & flag);
+            std::free(r);
         }
         readMapping();
     }
@@ -200,33 +204,46 @@ struct X11KeyGrabber::Impl {
         return errors;
     }
 
-    void release(const QString& name, Entry& entry) {
-        setHeld(entry, std::nullopt);
-        for (const PassiveGrab& g : entry.grabs)
+    void ungrabAll(const QString& name, const QList<PassiveGrab>& grabs) {
+        for (const PassiveGrab& g : grabs)
             if (!heldByAnother(g, name))
                 xcb_ungrab_key(c, g.keycode, g.root, g.modifiers);
-        if (!entry.grabs.isEmpty())
+        if (!grabs.isEmpty())
             xcb_flush(c);
-        entry.grabs.clear();
     }
 
+    void release(const QString& name, Entry& entry) {
+        setHeld(entry, std::nullopt);
+        const QList<PassiveGrab> old = std::exchange(entry.grabs, {});
+        ungrabAll(name, old);
+    }
+
+    // Grabs what the entry's combination needs under the current mapping. Grabs it already holds are kept as they
+    // are rather than released and made again: a press in between would reach the focused window.
     KeyGrabStatus apply(const QString& name, Entry& entry) {
-        release(name, entry);
         entry.mask = realMask(entry.combination.modifiers);
-        if (!c)
+        const QList<PassiveGrab> wanted = c ? variants(entry.combination) : QList<PassiveGrab>();
+        if (wanted.isEmpty()) {
+            release(name, entry);
             return entry.status = KeyGrabStatus::unavailable;
-        const QList<PassiveGrab> wanted = variants(entry.combination);
-        if (wanted.isEmpty())
-            return entry.status = KeyGrabStatus::unavailable;
-        const QList<std::optional<uint8_t>> errors = send(wanted);
+        }
+        QList<PassiveGrab> stale, added;
+        for (const PassiveGrab& g : entry.grabs)
+            if (!wanted.contains(g))
+                stale.append(g);
+        for (const PassiveGrab& g : wanted)
+            if (!entry.grabs.contains(g))
+                added.append(g);
+        entry.grabs = wanted;
+        if (entry.held && !std::any_of(wanted.cbegin(), wanted.cend(),
+                                       [&](const PassiveGrab& g) { return g.keycode == *entry.held; }))
+            setHeld(entry, std::nullopt);
+        ungrabAll(name, stale);
+        const QList<std::optional<uint8_t>> errors = send(added);
         bool taken = false, failed = false;
-        for (qsizetype i = 0; i < wanted.size(); ++i) {
-            if (!errors[i])
-                entry.grabs.append(wanted[i]);
-            else if (*errors[i] == XCB_ACCESS)
-                taken = true;
-            else
-                failed = true;
+        for (const std::optional<uint8_t>& e : errors) {
+            taken = taken || (e && *e == XCB_ACCESS);
+            failed = failed || (e && *e != XCB_ACCESS);
         }
         if (taken || failed) {
             release(name, entry); // all lock states or none
@@ -264,7 +281,8 @@ struct X11KeyGrabber::Impl {
         Entry* entry = atRoot ? entryFor(ev->detail, ev->state, &name) : nullptr;
         if (!entry)
             return atRoot; // another key while our grab is active: ours, and nothing to do
-        const bool repeat = lastRelease && lastRelease->keycode == ev->detail && lastRelease->time == ev->time;
+        const bool repeat =
+            !detectableAutoRepeat && lastRelease && lastRelease->keycode == ev->detail && lastRelease->time == ev->time;
         lastRelease.reset();
         setHeld(*entry, ev->detail);
         if (!repeat && owner.onPressed)
@@ -296,9 +314,6 @@ struct X11KeyGrabber::Impl {
     }
 
     void regrab() {
-        // Released under the old mapping's keycodes and masks, grabbed under the new one's.
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            release(it.key(), it.value());
         readMapping();
         QList<std::pair<QString, KeyGrabStatus>> results;
         for (auto it = entries.begin(); it != entries.end(); ++it)
