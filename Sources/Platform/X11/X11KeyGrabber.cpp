@@ -273,14 +273,26 @@ struct X11KeyGrabber::Impl {
         return nullptr;
     }
 
+    // Our active grab ended without the key's release reaching us (one of our windows took the keyboard and let it
+    // go): the key no longer counts as held, or the secure-input probe would ignore a real prompt from now on.
+    void forgetHeld() {
+        for (Entry& e : entries)
+            setHeld(e, std::nullopt);
+    }
+
     bool keyPress(const xcb_key_press_event_t* ev) {
-        const bool atRoot = roots.contains(ev->event) && ev->event == ev->root;
+        // While one of our grabs is active every key event comes to the root window; one anywhere else means it
+        // is over.
+        if (!(roots.contains(ev->event) && ev->event == ev->root)) {
+            forgetHeld();
+            return false;
+        }
         if (heldEntry(ev->detail))
-            return atRoot; // auto-repeat of a held hotkey (detectable auto-repeat)
+            return true; // auto-repeat of a held hotkey
         QString name;
-        Entry* entry = atRoot ? entryFor(ev->detail, ev->state, &name) : nullptr;
+        Entry* entry = entryFor(ev->detail, ev->state, &name);
         if (!entry)
-            return atRoot; // another key while our grab is active: ours, and nothing to do
+            return true; // another key while our grab is active: ours, and nothing to do
         const bool repeat =
             !detectableAutoRepeat && lastRelease && lastRelease->keycode == ev->detail && lastRelease->time == ev->time;
         lastRelease.reset();
@@ -292,10 +304,11 @@ struct X11KeyGrabber::Impl {
 
     bool keyRelease(const xcb_key_release_event_t* ev) {
         const bool atRoot = roots.contains(ev->event) && ev->event == ev->root;
-        // Seen wherever it lands: a keyboard grab of one of our windows may have taken over our active grab.
         if (Entry* entry = heldEntry(ev->detail)) {
             setHeld(*entry, std::nullopt);
             lastRelease = Release{ev->detail, ev->time};
+        } else if (!atRoot) {
+            forgetHeld();
         }
         return atRoot;
     }
@@ -384,6 +397,12 @@ bool X11KeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message
         return d_->keyPress(reinterpret_cast<xcb_key_press_event_t*>(ev));
     case XCB_KEY_RELEASE:
         return d_->keyRelease(reinterpret_cast<xcb_key_release_event_t*>(ev));
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+        // The end of an active grab; while one of ours is active no other client's can end.
+        if (reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode == XCB_NOTIFY_MODE_UNGRAB)
+            d_->forgetHeld();
+        return false;
     case XCB_MAPPING_NOTIFY:
         if (reinterpret_cast<xcb_mapping_notify_event_t*>(ev)->request != XCB_MAPPING_POINTER)
             d_->scheduleRegrab();

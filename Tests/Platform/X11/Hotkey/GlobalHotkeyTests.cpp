@@ -12,6 +12,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -67,6 +70,11 @@ struct OtherClient {
     }
     void superShiftC(int presses = 1) { chord({XKB_KEY_Super_L, XKB_KEY_Shift_L}, code(XKB_KEY_c), presses); }
 
+    void setAutoRepeat(bool on) {
+        const uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &mode);
+        roundTrip();
+    }
     uint16_t modifierState() {
         xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
         const uint16_t mask = r ? r->mask : 0;
@@ -346,6 +354,51 @@ TEST_F(GlobalHotkeyTest, TheSecureInputProbeDoesNotTakeOurHeldHotkeyForAPassword
     EXPECT_TRUE(monitor.isSecureInputEnabled());
     user.ungrabKeyboard();
     EXPECT_FALSE(monitor.isSecureInputEnabled());
+}
+
+TEST_F(GlobalHotkeyTest, OurGrabEndingBeforeTheKeyIsReleasedStopsCountingAsOurs) {
+    registerToggle();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("hotkey-test"));
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // No auto-repeat while the key is held: a repeated press would start the grab again.
+    user.setAutoRepeat(false);
+    struct Restore {
+        OtherClient& user;
+        ~Restore() { user.setAutoRepeat(true); }
+    } restore{user};
+    const int before = fired;
+    user.send(XKB_KEY_Super_L, true);
+    user.send(XKB_KEY_Shift_L, true);
+    user.send(XKB_KEY_c, true);
+    user.roundTrip();
+    ASSERT_TRUE(test::spinUntil([&] { return fired == before + 1; }));
+    ASSERT_EQ(x11::ownKeyboardGrabActive().load(), 1);
+
+    // One of our own windows takes the keyboard and lets it go, as a popup menu does: that ends the grab the key
+    // started, and its release goes to the focused window instead of ours.
+    auto* qtConnection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_ungrab_keyboard(qtConnection, XCB_CURRENT_TIME);
+    xcb_flush(qtConnection);
+    EXPECT_TRUE(test::spinUntil([] { return x11::ownKeyboardGrabActive().load() == 0; }));
+    EXPECT_EQ(user.grabKeyboard(), XCB_GRAB_STATUS_SUCCESS) << "the keyboard is free again";
+    user.ungrabKeyboard();
+    SecureInputMonitor monitor;
+    {
+        OtherClient prompt;
+        ASSERT_EQ(prompt.grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
+        EXPECT_TRUE(monitor.isSecureInputEnabled()) << "a prompt that comes now is seen";
+        prompt.ungrabKeyboard();
+    }
+
+    user.send(XKB_KEY_c, false);
+    user.send(XKB_KEY_Shift_L, false);
+    user.send(XKB_KEY_Super_L, false);
+    user.roundTrip();
+    EXPECT_TRUE(firesOnce([&] { user.superShiftC(); })) << "the next press is a press";
 }
 
 TEST_F(GlobalHotkeyTest, AKeyboardMappingChangeIsFollowed) {
