@@ -68,6 +68,13 @@ struct OtherClient {
             send(*it, false);
         roundTrip();
     }
+    // Presses (and leaves down) or releases Super, Shift and C.
+    void holdSuperShiftC(bool down) {
+        const xcb_keysym_t keys[] = {XKB_KEY_Super_L, XKB_KEY_Shift_L, XKB_KEY_c};
+        for (int i = 0; i < 3; ++i)
+            send(keys[down ? i : 2 - i], down);
+        roundTrip();
+    }
     void superShiftC(int presses = 1) { chord({XKB_KEY_Super_L, XKB_KEY_Shift_L}, code(XKB_KEY_c), presses); }
 
     void setAutoRepeat(bool on) {
@@ -200,17 +207,11 @@ TEST_F(GlobalHotkeyTest, AHeldKeyFiresOnceHoweverOftenTheServerRepeatsIt) {
     {
         PressCounter counter(c); // filters installed later see events first
         const int before = fired;
-        user.send(XKB_KEY_Super_L, true);
-        user.send(XKB_KEY_Shift_L, true);
-        user.send(XKB_KEY_c, true);
-        user.roundTrip();
+        user.holdSuperShiftC(true);
         // Held past the server's auto-repeat delay: repeated presses arrive while the key stays down.
         EXPECT_TRUE(test::spinUntil([&] { return counter.presses >= 4; })) << counter.presses;
         EXPECT_EQ(x11::ownKeyboardGrabActive().load(), 1);
-        user.send(XKB_KEY_c, false);
-        user.send(XKB_KEY_Shift_L, false);
-        user.send(XKB_KEY_Super_L, false);
-        user.roundTrip();
+        user.holdSuperShiftC(false);
         ASSERT_TRUE(sync());
         EXPECT_EQ(fired, before + 1) << "one press for " << counter.presses << " key presses";
         EXPECT_EQ(x11::ownKeyboardGrabActive().load(), 0);
@@ -329,10 +330,7 @@ TEST_F(GlobalHotkeyTest, TheSecureInputProbeDoesNotTakeOurHeldHotkeyForAPassword
     SecureInputMonitor monitor;
     ASSERT_FALSE(monitor.isSecureInputEnabled());
     const int before = fired;
-    user.send(XKB_KEY_Super_L, true);
-    user.send(XKB_KEY_Shift_L, true);
-    user.send(XKB_KEY_c, true);
-    user.roundTrip();
+    user.holdSuperShiftC(true);
     ASSERT_TRUE(test::spinUntil([&] { return fired == before + 1; }));
 
     // The keys are still down: the server holds the keyboard for us.
@@ -341,10 +339,7 @@ TEST_F(GlobalHotkeyTest, TheSecureInputProbeDoesNotTakeOurHeldHotkeyForAPassword
     EXPECT_FALSE(monitor.keyboardGrabbedByAnotherClient());
     EXPECT_FALSE(monitor.isSecureInputEnabled());
 
-    user.send(XKB_KEY_c, false);
-    user.send(XKB_KEY_Shift_L, false);
-    user.send(XKB_KEY_Super_L, false);
-    user.roundTrip();
+    user.holdSuperShiftC(false);
     ASSERT_TRUE(sync());
     EXPECT_EQ(x11::ownKeyboardGrabActive().load(), 0);
     EXPECT_EQ(fired, before + 1);
@@ -371,10 +366,7 @@ TEST_F(GlobalHotkeyTest, OurGrabEndingBeforeTheKeyIsReleasedStopsCountingAsOurs)
         ~Restore() { user.setAutoRepeat(true); }
     } restore{user};
     const int before = fired;
-    user.send(XKB_KEY_Super_L, true);
-    user.send(XKB_KEY_Shift_L, true);
-    user.send(XKB_KEY_c, true);
-    user.roundTrip();
+    user.holdSuperShiftC(true);
     ASSERT_TRUE(test::spinUntil([&] { return fired == before + 1; }));
     ASSERT_EQ(x11::ownKeyboardGrabActive().load(), 1);
 
@@ -394,10 +386,7 @@ TEST_F(GlobalHotkeyTest, OurGrabEndingBeforeTheKeyIsReleasedStopsCountingAsOurs)
         prompt.ungrabKeyboard();
     }
 
-    user.send(XKB_KEY_c, false);
-    user.send(XKB_KEY_Shift_L, false);
-    user.send(XKB_KEY_Super_L, false);
-    user.roundTrip();
+    user.holdSuperShiftC(false);
     EXPECT_TRUE(firesOnce([&] { user.superShiftC(); })) << "the next press is a press";
 }
 
