@@ -5,7 +5,10 @@
 #include "Core/Logging.h"
 #include "Platform/AccessibilityGrantFlow.h"
 #include "Platform/AccessibilityPermission.h"
+#include "Platform/X11/X11KeyGrabber.h"
+#include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -142,7 +145,16 @@ void AppDelegate::observe() {
 }
 
 void AppDelegate::registerHotkey() {
-    // The global "togglePanel" shortcut arrives with the hotkey registry and calls togglePanel().
+    shortcutDefaults_ = std::make_unique<FileUserDefaults>();
+    keyGrabber_ = std::make_unique<X11KeyGrabber>();
+    shortcuts_ = std::make_unique<GlobalShortcutRegistry>(*shortcutDefaults_, *keyGrabber_);
+    QPointer<AppDelegate> self(this);
+    // On a later turn: the key event is done with before the panel opens.
+    shortcuts_->onKeyDown(SystemHotkeyStore::togglePanel(), [self] {
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(), [self] { self->togglePanel(); }, Qt::QueuedConnection);
+    });
 }
 
 void AppDelegate::applyDockVisibility() {
@@ -212,6 +224,7 @@ void AppDelegate::handleLaunch() {
 void AppDelegate::togglePanel() {
     if (!root_)
         return;
+    qCInfo(lcApp, "Panel toggled");
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
 }

@@ -14,6 +14,9 @@ class QMessageBox;
 namespace vimo {
 
 class WindowRouter;
+class GlobalKeyGrabbing;
+class GlobalShortcutRegistry;
+class UserDefaults;
 
 // The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
 // reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
@@ -56,6 +59,8 @@ public:
     HUDController& hud() const { return *hud_; }
 
     CompositionRoot* root() const { return root_.get(); }
+    // The global shortcuts ("togglePanel"), for the views that record one; set at launch.
+    GlobalShortcutRegistry* shortcuts() const { return shortcuts_.get(); }
     bool hasLaunched() const { return launched_; }
     bool hasTerminated() const { return terminated_; }
 
@@ -96,6 +101,9 @@ private:
     bool terminated_ = false;
     bool lastShowInDock_ = false;
     QPointer<QMessageBox> resetAlert_; // while shown, further resets add no second one
+    std::unique_ptr<UserDefaults> shortcutDefaults_;
+    std::unique_ptr<GlobalKeyGrabbing> keyGrabber_;
+    std::unique_ptr<GlobalShortcutRegistry> shortcuts_;
 };
 
 } // namespace vimo

@@ -54,3 +54,13 @@ function(vimo_add_test name)
     message(FATAL_ERROR "vimo_add_test: unknown label ${T_LABEL}")
   endif()
 endfunction()
+
+# vimo_use_keypost_target(<test>): a test that types into KeyPostTarget, another process's window, through
+# Tests/Platform/X11/KeyEvents/KeyPostTargetProcess (listed among the test's sources).
+function(vimo_use_keypost_target name)
+  if(TARGET ${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Platform/X11/KeyEvents)
+    add_dependencies(${name} vimo-keypost-target)
+    target_compile_definitions(${name} PRIVATE VIMO_KEYPOST_TARGET="$<TARGET_FILE:vimo-keypost-target>")
+  endif()
+endfunction()

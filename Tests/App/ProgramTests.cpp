@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <tuple>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 using namespace vimo::test;
 
@@ -367,6 +370,53 @@ TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedTh
     EXPECT_EQ(runTool("xclip", {"-selection", "clipboard", "-o"}).toUtf8(), secret) << run.output().toStdString();
     owner.kill();
     owner.waitForFinished(5000);
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+}
+
+// Whether another program could grab a combination on the root window now (and lets it go again at once).
+static bool freeForAnotherProgram(xcb_keysym_t keysym, uint16_t modifiers) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_generic_error_t* e = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool free = code && !e;
+    std::free(e);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(c);
+    return free;
+}
+
+TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
+    constexpr uint16_t shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
+                       controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    {
+        ProgramRun run(home);
+        ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+        EXPECT_TRUE(run.output().contains("Shortcut \"togglePanel\" is ⇧⌘C")) << run.output().toStdString();
+        EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_c, shiftSuper));
+        runTool("xdotool", {"key", "super+shift+c"});
+        EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
+        run.terminate();
+        ASSERT_TRUE(run.waitForExit());
+    }
+    // ⌃⌥K as a recorder stores it, in the shortcut registry's file.
+    ASSERT_TRUE(QDir().mkpath(home.root + "/config/app.vimo.Vimo"));
+    QFile stored(home.root + "/config/app.vimo.Vimo/GlobalShortcut.togglePanel");
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write(R"({"keyCode":40,"modifiers":12})");
+    stored.close();
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains("Shortcut \"togglePanel\" is ⌃⌥K")) << run.output().toStdString();
+    EXPECT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << "the old combination is not held";
+    EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_k, controlAlt));
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
     run.terminate();
     ASSERT_TRUE(run.waitForExit());
 }

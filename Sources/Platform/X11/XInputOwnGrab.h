@@ -4,9 +4,10 @@
 
 namespace vimo::x11 {
 
-// Set while the event tap's own Ctrl+V grab is active (from the press until its replay or the key's release).
-// The secure-input probe would otherwise take our own grab for a password prompt holding the keyboard; while our
-// passive grab is active no other client can hold an active keyboard grab anyway.
+// Counts our own keyboard grabs that are active now: the event tap's Ctrl+V grab (from the press until its replay
+// or the key's release) and a global shortcut's grab while its key is down. The secure-input probe would otherwise
+// take them for a password prompt holding the keyboard; while one of them is active no other client can hold an
+// active keyboard grab anyway.
 inline std::atomic<int>& ownKeyboardGrabActive() {
     static std::atomic<int> active{0};
     return active;
