@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/Paste/PasteInterceptor.h"
-#include "Platform/PasteEventTap.h"
+#include "Platform/X11/PasteEventTap.h"
 
 namespace vimo {
 

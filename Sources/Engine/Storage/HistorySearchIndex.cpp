@@ -1,8 +1,8 @@
 #include "Engine/Storage/HistorySearchIndex.h"
 
 #include "Core/Logging.h"
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryStore.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QHash>
 #include <QStringList>

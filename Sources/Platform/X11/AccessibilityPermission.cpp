@@ -1,4 +1,4 @@
-#include "Platform/AccessibilityPermission.h"
+#include "Platform/X11/AccessibilityPermission.h"
 
 #include <cstdlib>
 #include <xcb/xcb.h>

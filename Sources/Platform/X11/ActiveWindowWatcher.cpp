@@ -1,4 +1,4 @@
-#include "Platform/ActiveWindowWatcher.h"
+#include "Platform/X11/ActiveWindowWatcher.h"
 
 #include "Core/Logging.h"
 

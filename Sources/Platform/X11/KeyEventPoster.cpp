@@ -1,7 +1,7 @@
-#include "Platform/KeyEventPoster.h"
+#include "Platform/X11/KeyEventPoster.h"
 
 #include "Core/Logging.h"
-#include "Platform/KeyEventLedger.h"
+#include "Platform/X11/KeyEventLedger.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "Platform/PasteEventTap.h"
+#include "Platform/X11/PasteEventTap.h"
 
 #include "Core/Logging.h"
-#include "Platform/KeyEventLedger.h"
+#include "Platform/X11/KeyEventLedger.h"
 #include "Platform/X11/XInputOwnGrab.h"
 
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "Platform/SecureInputMonitor.h"
+#include "Platform/X11/SecureInputMonitor.h"
 
 #include "Platform/X11/XInputOwnGrab.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/SystemIdleTime.h"
+#include "Platform/X11/SystemIdleTime.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Platform/InterceptedKeyEvent.h"
-#include "Platform/KeyboardLayout.h"
+#include "Platform/X11/KeyboardLayout.h"
 
 #include <QList>
 #include <atomic>
