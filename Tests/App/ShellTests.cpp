@@ -2,7 +2,7 @@
 #include "AppDelegate.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "CompositionRoot.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Store/SettingsStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteboardSnapshot.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Protocols/Authenticating.h"
