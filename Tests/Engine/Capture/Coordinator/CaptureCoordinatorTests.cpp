@@ -1,4 +1,5 @@
 #include "Engine/Capture/CaptureCoordinator.h"
+#include "Engine/Paste/PasteService.h"
 #include "Fakes/MemoryPasteboard.h"
 #include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
