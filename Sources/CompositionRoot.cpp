@@ -27,7 +27,6 @@
 #include "Engine/Storage/HistoryStore.h"
 #include "Engine/Storage/RetentionManager.h"
 #include "Engine/Storage/ThumbnailCache.h"
-#include "Helpers/X11PasteTap.h"
 #include "Platform/Linux/KeychainStore.h"
 #include "Platform/Linux/PolkitAuthenticator.h"
 #include "Platform/Linux/SystemAppNameResolver.h"
@@ -40,6 +39,7 @@
 #include "Platform/X11/KeyEventLedger.h"
 #include "Platform/X11/KeyEventPoster.h"
 #include "Platform/X11/KeyboardLayout.h"
+#include "Platform/X11/PasteEventTap.h"
 #include "Platform/X11/SecureInputMonitor.h"
 #include "Platform/X11/SystemIdleTime.h"
 #include "Platform/X11/SystemPasteboard.h"
@@ -141,7 +141,7 @@ CompositionRoot::CompositionRoot(Options options)
         *pasteService_, *preparationCache_, *pasteboard_, *frontmost_, *secureInput_, *settings_, *keyPoster_, clock_,
         UnpreparedClipboardGuard(scanner_.get(), redactor_.get()),
         [this]() -> std::unique_ptr<KeyEventTapping> {
-            return std::make_unique<X11PasteTap>(*vKeyResolver_, *keyLedger_, clock_);
+            return std::make_unique<PasteEventTap>(*vKeyResolver_, *keyLedger_, clock_);
         },
         [this] { return qint64(vKeyResolver_->keyCode()); });
     // The tap holds a late Ctrl+V back while a protected application is in front. Told on the watcher's thread,

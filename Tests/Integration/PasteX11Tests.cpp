@@ -4,11 +4,11 @@
 #include "Engine/Paste/PasteInterceptor.h"
 #include "EventTapFakeKeyboard.h"
 #include "Fakes/PasteFakes.h"
-#include "Helpers/X11PasteTap.h"
 #include "KeyPostTargetProcess.h"
 #include "Platform/X11/KeyEventLedger.h"
 #include "Platform/X11/KeyEventPoster.h"
 #include "Platform/X11/KeyboardLayout.h"
+#include "Platform/X11/PasteEventTap.h"
 #include "Platform/X11/SystemPasteboard.h"
 #include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
@@ -81,7 +81,7 @@ protected:
                                  poster,
                                  swapClock,
                                  UnpreparedClipboardGuard(&scanner, &redactor),
-                                 [this] { return std::make_unique<X11PasteTap>(resolver, ledger, realClock); },
+                                 [this] { return std::make_unique<PasteEventTap>(resolver, ledger, realClock); },
                                  [this] { return qint64(resolver.keyCode()); }};
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};

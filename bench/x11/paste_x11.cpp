@@ -6,11 +6,11 @@
 #include "Engine/Paste/PasteInterceptor.h"
 #include "EventTapFakeKeyboard.h"
 #include "Fakes/PasteFakes.h"
-#include "Helpers/X11PasteTap.h"
 #include "KeyPostTargetProcess.h"
 #include "Platform/X11/KeyEventLedger.h"
 #include "Platform/X11/KeyEventPoster.h"
 #include "Platform/X11/KeyboardLayout.h"
+#include "Platform/X11/PasteEventTap.h"
 #include "Platform/X11/SystemPasteboard.h"
 #include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                                  poster,
                                  swapClock,
                                  UnpreparedClipboardGuard(&scanner, &redactor),
-                                 [&] { return std::make_unique<X11PasteTap>(resolver, ledger, clock); },
+                                 [&] { return std::make_unique<PasteEventTap>(resolver, ledger, clock); },
                                  [&] { return qint64(resolver.keyCode()); }};
     interceptor.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); };
 
