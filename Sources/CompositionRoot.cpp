@@ -137,13 +137,27 @@ CompositionRoot::CompositionRoot(Options options)
     pasteService_ =
         std::make_unique<PasteService>(*history_, *pasteboard_, *preparer_, *frontmost_, *accessibility_, *keyPoster_,
                                        *authenticator_, *settings_, *preparationCache_, clock_);
+    PasteInterceptor::Hooks hooks;
+    QPointer<CompositionRoot> self(this);
+    hooks.onRedacted = [self](qint64 count) {
+        if (self)
+            emit self->redacted(count);
+    };
+    hooks.isOwnWindowKey = [] { return QApplication::activeWindow() != nullptr; };
+    hooks.isRemoteKeyboardProcess = [](qint64 pid) {
+        return KVMDetector::isRemoteKeyboardProcess(pid, [](qint64 p) { return SystemProcessLister::process(p); });
+    };
+    // A swap is put back only after the target fetched what it wrote (or the wait ran out).
+    hooks.wasClipboardRead = [pasteboard = pasteboard_.get()](qint64 changeCount) {
+        return pasteboard->wasWriteFetched(changeCount);
+    };
     interceptor_ = std::make_unique<PasteInterceptor>(
         *pasteService_, *preparationCache_, *pasteboard_, *frontmost_, *secureInput_, *settings_, *keyPoster_, clock_,
         UnpreparedClipboardGuard(scanner_.get(), redactor_.get()),
         [this]() -> std::unique_ptr<KeyEventTapping> {
             return std::make_unique<PasteEventTap>(*vKeyResolver_, *keyLedger_, clock_);
         },
-        [this] { return qint64(vKeyResolver_->keyCode()); });
+        [this] { return qint64(vKeyResolver_->keyCode()); }, std::move(hooks));
     // The tap holds a late Ctrl+V back while a protected application is in front. Told on the watcher's thread,
     // after the tracker (subscribed first) has recorded the activation.
     activeWindows_->subscribe([refresh = interceptor_->holdRefresher()](const std::optional<AppRef>&) { refresh(); });
@@ -188,21 +202,7 @@ CompositionRoot::~CompositionRoot() {
 }
 
 void CompositionRoot::start() {
-    // The interceptor's hooks.
     QPointer<CompositionRoot> self(this);
-    interceptor_->onRedacted = [self](qint64 count) {
-        if (self)
-            emit self->redacted(count);
-    };
-    interceptor_->isOwnWindowKey = [] { return QApplication::activeWindow() != nullptr; };
-    // A swap is put back only after the target fetched what it wrote (or the wait ran out).
-    interceptor_->wasClipboardRead = [pasteboard = pasteboard_.get()](qint64 changeCount) {
-        return pasteboard->wasWriteFetched(changeCount);
-    };
-    interceptor_->isRemoteKeyboardProcess = [](qint64 pid) {
-        return KVMDetector::isRemoteKeyboardProcess(pid, [](qint64 p) { return SystemProcessLister::process(p); });
-    };
-
     // Capture hears every settings change after the one current now.
     auto first = std::make_shared<bool>(true);
     settingsSubscription_ = settings_->subscribe(this, [self, first](const VimoSettings&) {

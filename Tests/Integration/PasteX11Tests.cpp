@@ -41,7 +41,6 @@ protected:
         ASSERT_TRUE(target.start());
         ASSERT_TRUE(target.activate());
         settings.value.protectedApps = {chat};
-        interceptor.wasClipboardRead = [this](qint64 count) { return pasteboard.wasWriteFetched(count); };
         ASSERT_TRUE(target.sync());
         target.clearSeen();
     }
@@ -72,17 +71,19 @@ protected:
     TokenScanner scanner;
     MarkerRedactor redactor;
     PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, swapClock};
-    PasteInterceptor interceptor{service,
-                                 cache,
-                                 pasteboard,
-                                 frontmost,
-                                 secureInput,
-                                 settings,
-                                 poster,
-                                 swapClock,
-                                 UnpreparedClipboardGuard(&scanner, &redactor),
-                                 [this] { return std::make_unique<PasteEventTap>(resolver, ledger, realClock); },
-                                 [this] { return qint64(resolver.keyCode()); }};
+    PasteInterceptor interceptor{
+        service,
+        cache,
+        pasteboard,
+        frontmost,
+        secureInput,
+        settings,
+        poster,
+        swapClock,
+        UnpreparedClipboardGuard(&scanner, &redactor),
+        [this] { return std::make_unique<PasteEventTap>(resolver, ledger, realClock); },
+        [this] { return qint64(resolver.keyCode()); },
+        {.wasClipboardRead = [this](qint64 count) { return pasteboard.wasWriteFetched(count); }}};
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};
 };

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
                                  swapClock,
                                  UnpreparedClipboardGuard(&scanner, &redactor),
                                  [&] { return std::make_unique<PasteEventTap>(resolver, ledger, clock); },
-                                 [&] { return qint64(resolver.keyCode()); }};
-    interceptor.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); };
+                                 [&] { return qint64(resolver.keyCode()); },
+                                 {.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); }}};
 
     // Single pastes.
     QList<double> single;

@@ -70,6 +70,10 @@ struct InterceptorFixture : ::testing::Test {
     TokenScanner scanner;
     MarkerRedactor redactor;
     PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
+    QList<qint64> redactions;
+    // What the interceptor's hooks answer; unset: no own window has the keyboard, every write was read.
+    std::function<bool()> isOwnWindowKey;
+    std::function<bool(qint64)> wasClipboardRead;
     PasteInterceptor interceptor{service,
                                  cache,
                                  pasteboard,
@@ -80,15 +84,17 @@ struct InterceptorFixture : ::testing::Test {
                                  clock,
                                  UnpreparedClipboardGuard(&scanner, &redactor),
                                  {},
-                                 [] { return kV; }};
+                                 [] { return kV; },
+                                 {[this](qint64 n) { redactions << n; },
+                                  [this] { return isOwnWindowKey && isOwnWindowKey(); },
+                                  {},
+                                  [this](qint64 count) { return !wasClipboardRead || wasClipboardRead(count); }}};
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};
-    QList<qint64> redactions;
 
     void SetUp() override {
         pasteboard.clock = &clock;
         settings.value.protectedApps = {chat};
-        interceptor.onRedacted = [this](qint64 n) { redactions << n; };
     }
 
     // The user's secret on the clipboard, prepared by capture.
@@ -311,7 +317,7 @@ TEST_F(InterceptorFixture, UnpreparedSecretIsRedactedByTheGuardAndPlainTextPasse
 
 TEST_F(InterceptorFixture, RestoreWaitsForTheTargetToFetchTheSwappedClipboard) {
     bool read = false;
-    interceptor.wasClipboardRead = [&](qint64) { return read; };
+    wasClipboardRead = [&](qint64) { return read; };
     secretOnClipboard();
     frontmost.app = chat;
     interceptor.handle(ctrlV());
@@ -341,7 +347,7 @@ TEST_F(InterceptorFixture, CtrlVRepeatsTheLastSequenceUnlessOurWindowIsKey) {
     clock.advance(1);
     const int posts = poster.posts;
     bool ownWindow = true;
-    interceptor.isOwnWindowKey = [&] { return ownWindow; };
+    isOwnWindowKey = [&] { return ownWindow; };
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
     ownWindow = false;
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
@@ -468,7 +474,7 @@ TEST_F(InterceptorFixture, TheTapHoldsLatePressesExactlyWhileAProtectedAppIsInFr
             tap = made.get();
             return made;
         },
-        [] { return kV; });
+        [] { return kV; }, PasteInterceptor::Hooks{});
     frontmost.app = chat;
     ASSERT_TRUE(withTap->start());
     ASSERT_NE(tap, nullptr);
