@@ -3,6 +3,7 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Platform/X11/SkipTaskbarHint.h"
 #include "Store/SettingsStore.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ void AppDelegate::registerHotkey() {
 
 void AppDelegate::applyDockVisibility() {
     auto& dock = BelorDockVisibility::shared();
+    dock.setNativeHint(&x11::setSkipTaskbarHint);
     Clock* clock = options_.root.clock ? options_.root.clock : &SystemClock::shared();
     dock.setScheduler([clock](double seconds, QObject* context, std::function<void()> task) {
         clock->schedule(seconds, context, std::move(task));
