@@ -3,6 +3,7 @@
 #include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
+#include "Support/Paste/PasteRig.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -55,40 +56,16 @@ public:
     void setHoldOnTimeout(bool on) override { hold = on; }
 };
 
-struct InterceptorFixture : ::testing::Test {
-    RepresentationStore history;
+// The clipboard, the paste keystroke and the clock the rig is built on (a base, so they exist before it).
+struct InterceptorEdges {
     StallingPasteboard pasteboard;
-    SimplePreparer preparer;
-    Frontmost frontmost;
-    Trust trust;
     Poster poster;
-    Authenticator auth;
-    StaticSettings settings;
-    ClipboardPreparationCache cache;
     ManualClock clock;
-    SecureInput secureInput;
-    TokenScanner scanner;
-    MarkerRedactor redactor;
-    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
-    QList<qint64> redactions;
-    // What the interceptor's hooks answer; unset: no own window has the keyboard, every write was read.
-    std::function<bool()> isOwnWindowKey;
-    std::function<bool(qint64)> wasClipboardRead;
-    PasteInterceptor interceptor{service,
-                                 cache,
-                                 pasteboard,
-                                 frontmost,
-                                 secureInput,
-                                 settings,
-                                 poster,
-                                 clock,
-                                 UnpreparedClipboardGuard(&scanner, &redactor),
-                                 {},
-                                 [] { return kV; },
-                                 {[this](qint64 n) { redactions << n; },
-                                  [this] { return isOwnWindowKey && isOwnWindowKey(); },
-                                  {},
-                                  [this](qint64 count) { return !wasClipboardRead || wasClipboardRead(count); }}};
+};
+
+struct InterceptorFixture : ::testing::Test, InterceptorEdges, PasteRig {
+    InterceptorFixture() : PasteRig({pasteboard, poster, clock, {}, [] { return kV; }}) {}
+
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};
 
@@ -466,15 +443,11 @@ TEST_F(InterceptorFixture, ALateSecondCtrlVWhileASwapIsPendingIsDropped) {
 
 TEST_F(InterceptorFixture, TheTapHoldsLatePressesExactlyWhileAProtectedAppIsInFront) {
     RecordingTap* tap = nullptr;
-    auto withTap = std::make_unique<PasteInterceptor>(
-        service, cache, pasteboard, frontmost, secureInput, settings, poster, clock,
-        UnpreparedClipboardGuard(&scanner, &redactor),
-        [&tap]() -> std::unique_ptr<KeyEventTapping> {
-            auto made = std::make_unique<RecordingTap>();
-            tap = made.get();
-            return made;
-        },
-        [] { return kV; }, PasteInterceptor::Hooks{});
+    auto withTap = makeInterceptor([&tap]() -> std::unique_ptr<KeyEventTapping> {
+        auto made = std::make_unique<RecordingTap>();
+        tap = made.get();
+        return made;
+    });
     frontmost.app = chat;
     ASSERT_TRUE(withTap->start());
     ASSERT_NE(tap, nullptr);
