@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 
 namespace vimo {
 
@@ -57,8 +56,10 @@ QPainterPath check() {
     return p;
 }
 
-const QSet<QString>& known() {
-    static const QSet<QString> names{
+} // namespace
+
+const QStringList& names() {
+    static const QStringList list{
         "magnifyingglass",
         "xmark.circle.fill",
         "exclamationmark.triangle",
@@ -80,12 +81,11 @@ const QSet<QString>& known() {
         "keyboard",
         "hand.raised",
     };
-    return names;
+    return list;
 }
-} // namespace
 
 bool isKnown(const QString& name) {
-    return known().contains(name);
+    return names().contains(name);
 }
 
 void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush) {
