@@ -3,8 +3,9 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
-#include "Platform/AccessibilityGrantFlow.h"
-#include "Platform/AccessibilityPermission.h"
+#include "Platform/X11/AccessibilityGrantFlow.h"
+#include "Platform/X11/AccessibilityPermission.h"
+#include "Platform/X11/SkipTaskbarHint.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
@@ -159,6 +160,7 @@ void AppDelegate::registerHotkey() {
 
 void AppDelegate::applyDockVisibility() {
     auto& dock = BelorDockVisibility::shared();
+    dock.setNativeHint(&x11::setSkipTaskbarHint);
     Clock* clock = options_.root.clock ? options_.root.clock : &SystemClock::shared();
     dock.setScheduler([clock](double seconds, QObject* context, std::function<void()> task) {
         clock->schedule(seconds, context, std::move(task));

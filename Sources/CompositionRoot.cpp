@@ -11,11 +11,11 @@
 #include "Engine/Capture/FrontmostAppTracker.h"
 #include "Engine/Capture/KVMDetector.h"
 #include "Engine/Cleanup/BundleFormatter.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
 #include "Engine/Cleanup/MonotonicTimeProviding.h"
 #include "Engine/Cleanup/RichTextSanitizer.h"
 #include "Engine/Cleanup/TextCleaner.h"
 #include "Engine/OCR/OCRIndexer.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Engine/Paste/PastePreparer.h"
 #include "Engine/Paste/PasteService.h"
@@ -28,23 +28,23 @@
 #include "Engine/Storage/HistoryStore.h"
 #include "Engine/Storage/RetentionManager.h"
 #include "Engine/Storage/ThumbnailCache.h"
-#include "Helpers/X11PasteTap.h"
-#include "Platform/AccessibilityGrantFlow.h"
-#include "Platform/AccessibilityPermission.h"
-#include "Platform/ActiveWindowWatcher.h"
-#include "Platform/KeyEventLedger.h"
-#include "Platform/KeyEventPoster.h"
-#include "Platform/KeyboardLayout.h"
-#include "Platform/KeychainStore.h"
-#include "Platform/PolkitAuthenticator.h"
-#include "Platform/ProcessListing.h"
-#include "Platform/SecureInputMonitor.h"
-#include "Platform/SystemAppNameResolver.h"
-#include "Platform/SystemIdleTime.h"
-#include "Platform/SystemPasteboard.h"
-#include "Platform/SystemPasteboardPrivacy.h"
-#include "Platform/TesseractTextRecognizer.h"
-#include "Platform/WindowApplicationResolver.h"
+#include "Platform/Linux/KeychainStore.h"
+#include "Platform/Linux/PolkitAuthenticator.h"
+#include "Platform/Linux/SystemAppNameResolver.h"
+#include "Platform/Linux/SystemProcessLister.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
+#include "Platform/Linux/WindowApplicationResolver.h"
+#include "Platform/X11/AccessibilityGrantFlow.h"
+#include "Platform/X11/AccessibilityPermission.h"
+#include "Platform/X11/ActiveWindowWatcher.h"
+#include "Platform/X11/KeyEventLedger.h"
+#include "Platform/X11/KeyEventPoster.h"
+#include "Platform/X11/KeyboardLayout.h"
+#include "Platform/X11/PasteEventTap.h"
+#include "Platform/X11/SecureInputMonitor.h"
+#include "Platform/X11/SystemIdleTime.h"
+#include "Platform/X11/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboardPrivacy.h"
 #include "Store/EngineDirectories.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/HistoryOpening.h"
@@ -173,13 +173,27 @@ CompositionRoot::CompositionRoot(Options options)
     pasteService_ =
         std::make_unique<PasteService>(*history_, *pasteboard_, *preparer_, *frontmost_, *accessibility_, *keyPoster_,
                                        *authenticator_, *settings_, *preparationCache_, clock_);
+    PasteInterceptor::Hooks hooks;
+    QPointer<CompositionRoot> self(this);
+    hooks.onRedacted = [self](qint64 count) {
+        if (self)
+            emit self->redacted(count);
+    };
+    hooks.isOwnWindowKey = [] { return QApplication::activeWindow() != nullptr; };
+    hooks.isRemoteKeyboardProcess = [](qint64 pid) {
+        return KVMDetector::isRemoteKeyboardProcess(pid, [](qint64 p) { return SystemProcessLister::process(p); });
+    };
+    // A swap is put back only after the target fetched what it wrote (or the wait ran out).
+    hooks.wasClipboardRead = [pasteboard = pasteboard_.get()](qint64 changeCount) {
+        return pasteboard->wasWriteFetched(changeCount);
+    };
     interceptor_ = std::make_unique<PasteInterceptor>(
         *pasteService_, *preparationCache_, *pasteboard_, *frontmost_, *secureInput_, *settings_, *keyPoster_, clock_,
         UnpreparedClipboardGuard(scanner_.get(), redactor_.get()),
         [this]() -> std::unique_ptr<KeyEventTapping> {
-            return std::make_unique<X11PasteTap>(*vKeyResolver_, *keyLedger_, clock_);
+            return std::make_unique<PasteEventTap>(*vKeyResolver_, *keyLedger_, clock_);
         },
-        [this] { return qint64(vKeyResolver_->keyCode()); });
+        [this] { return qint64(vKeyResolver_->keyCode()); }, std::move(hooks));
     // The tap holds a late Ctrl+V back while a protected application is in front. Told on the watcher's thread,
     // after the tracker (subscribed first) has recorded the activation.
     activeWindows_->subscribe([refresh = interceptor_->holdRefresher()](const std::optional<AppRef>&) { refresh(); });
@@ -224,21 +238,7 @@ CompositionRoot::~CompositionRoot() {
 }
 
 void CompositionRoot::start() {
-    // The interceptor's hooks.
     QPointer<CompositionRoot> self(this);
-    interceptor_->onRedacted = [self](qint64 count) {
-        if (self)
-            emit self->redacted(count);
-    };
-    interceptor_->isOwnWindowKey = [] { return QApplication::activeWindow() != nullptr; };
-    // A swap is put back only after the target fetched what it wrote (or the wait ran out).
-    interceptor_->wasClipboardRead = [pasteboard = pasteboard_.get()](qint64 changeCount) {
-        return pasteboard->wasWriteFetched(changeCount);
-    };
-    interceptor_->isRemoteKeyboardProcess = [](qint64 pid) {
-        return KVMDetector::isRemoteKeyboardProcess(pid, [](qint64 p) { return SystemProcessLister::process(p); });
-    };
-
     // Capture hears every settings change after the one current now.
     auto first = std::make_shared<bool>(true);
     settingsSubscription_ = settings_->subscribe(this, [self, first](const VimoSettings&) {

@@ -4,8 +4,8 @@
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Identifier.h"
 #include "Core/Logging.h"
-#include "Helpers/QuitSignals.h"
-#include "Helpers/SingleInstanceLock.h"
+#include "Platform/Linux/QuitSignals.h"
+#include "Platform/Linux/SingleInstanceLock.h"
 
 #include <QAction>
 #include <QApplication>

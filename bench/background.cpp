@@ -2,7 +2,7 @@
 // screenshot with its cancel latency.
 #include "Engine/Search/FuzzyScorer.h"
 #include "Engine/Storage/ThumbnailCache.h"
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "Engine/Secrets/SecretScanner.h"
 #include "Engine/Storage/HistoryStore.h"
 #include "Models/PasteboardType.h"
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

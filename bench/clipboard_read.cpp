@@ -1,7 +1,7 @@
 // Clipboard read latency of the X11 adapter: from an xclip write to the whole flavour read (what capture waits
 // for before it classifies). Run under an X server, e.g. scripts/with-xvfb build/bench/bench_clipboard_read.
 #include "Models/PasteboardType.h"
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // the grabbed press on the tap's thread to the replay (pass) or release (swallow) being sent, with the decision
 // taken on the GUI thread as the interceptor does. Prints p50, p99 and max for each answer.
 #include "Core/Clock.h"
-#include "Platform/KeyEventLedger.h"
-#include "Platform/KeyboardLayout.h"
-#include "Platform/PasteEventTap.h"
+#include "Platform/X11/KeyEventLedger.h"
+#include "Platform/X11/KeyboardLayout.h"
+#include "Platform/X11/PasteEventTap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

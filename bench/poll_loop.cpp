@@ -2,8 +2,8 @@
 // in adaptive and fast mode, on the real X11 adapter. Run under an X server: scripts/with-xvfb
 // build/bench/bench_poll_loop
 #include "Engine/Capture/PasteboardWatcher.h"
-#include "Platform/SystemIdleTime.h"
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemIdleTime.h"
+#include "Platform/X11/SystemPasteboard.h"
 #include "Protocols/SettingsReading.h"
 
 #include <QCoreApplication>

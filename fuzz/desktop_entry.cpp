@@ -1,7 +1,7 @@
 // Desktop entries are files any installed package (or the user) may write. Parsing never fails on them, and an
 // accepted entry is a named Application whose program names are bare file names.
 #include "FuzzSupport.h"
-#include "Platform/DesktopEntries.h"
+#include "Platform/Linux/DesktopEntries.h"
 
 using namespace vimo;
 

@@ -18,13 +18,6 @@ bool isLetter(char c) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
-bool isColourWord(QByteArrayView w) {
-    for (QByteArrayView k :
-         {"cf", "cb", "highlight", "chcbpat", "chcfpat", "chshdng", "ulc", "strikec", "strokec", "cbpat", "cfpat"})
-        if (w == k)
-            return true;
-    return false;
-}
 
 struct Token {
     char kind; // 'w' word, 's' symbol, 't' text byte, '{', '}', 'r' raw bytes
@@ -99,7 +92,7 @@ QList<Token> tokenize(QByteArrayView in, bool dropColours) {
                 i = end + count;
                 continue;
             }
-            if (!(dropColours && isColourWord(word)))
+            if (!(dropColours && RTFColourStripper::isColourWord(word)))
                 out.append(Token{'w', in.sliced(i, j - i).toByteArray()});
             i = end;
         } else {

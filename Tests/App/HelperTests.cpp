@@ -1,5 +1,5 @@
-#include "Helpers/QuitSignals.h"
-#include "Helpers/SingleInstanceLock.h"
+#include "Platform/Linux/QuitSignals.h"
+#include "Platform/Linux/SingleInstanceLock.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "BelorUpdater/Backend/StandardUpdaterService.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "CompositionRoot.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Store/FileUserDefaults.h"

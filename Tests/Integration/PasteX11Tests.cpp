@@ -1,17 +1,10 @@
 // Real pastes under Xvfb: the paste service writes the real clipboard and posts Ctrl+V into another process's
 // window; the interceptor, seeing a hardware Ctrl+V while a protected application is in front and the clipboard
 // holds a secret, makes the target paste the redacted text and then puts the original clipboard back.
-#include "Engine/Paste/PasteInterceptor.h"
 #include "EventTapFakeKeyboard.h"
-#include "Fakes/PasteFakes.h"
-#include "Helpers/X11PasteTap.h"
 #include "KeyPostTargetProcess.h"
-#include "Platform/KeyEventLedger.h"
-#include "Platform/KeyEventPoster.h"
-#include "Platform/KeyboardLayout.h"
-#include "Platform/SystemPasteboard.h"
 #include "Support/EventLoop.h"
-#include "Support/ManualClock.h"
+#include "Support/Paste/X11PasteEdges.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,54 +28,29 @@ QByteArray readWithXclip() {
     return p.readAllStandardOutput();
 }
 
-class RealPaste : public ::testing::Test {
+// A loaded test machine can take a while to hand the focus back; the program's own default is 1 s.
+KeyEventPoster::Options patientPoster() {
+    KeyEventPoster::Options o;
+    o.readyTimeout = 10.0;
+    return o;
+}
+
+// The interceptor's timers run on the edges' swap clock, moved by the test.
+class RealPaste : public ::testing::Test, protected X11PasteEdges, protected PasteRig {
 protected:
+    RealPaste() : X11PasteEdges(patientPoster()), PasteRig(rigEdges()) {}
+
     void SetUp() override {
         ASSERT_TRUE(target.start());
         ASSERT_TRUE(target.activate());
         settings.value.protectedApps = {chat};
-        interceptor.wasClipboardRead = [this](qint64 count) { return pasteboard.wasWriteFetched(count); };
+        wasClipboardRead = [this](qint64 count) { return pasteboard.wasWriteFetched(count); };
         ASSERT_TRUE(target.sync());
         target.clearSeen();
     }
     void TearDown() override { interceptor.stopTap(); }
 
     KeyPostTargetProcess target;
-    SystemClock& realClock = SystemClock::shared();
-    ManualClock swapClock; // the interceptor's timers, moved by the test
-    SystemPasteboard pasteboard{realClock};
-    SystemKeyboardLayout layout;
-    VKeyCodeResolver resolver{layout};
-    KeyEventLedger ledger;
-    // A loaded test machine can take a while to hand the focus back; the program's own default is 1 s.
-    static KeyEventPoster::Options patientPoster() {
-        KeyEventPoster::Options o;
-        o.readyTimeout = 10.0;
-        return o;
-    }
-    KeyEventPoster poster{resolver, ledger, realClock, patientPoster()};
-    RepresentationStore history;
-    SimplePreparer preparer;
-    Frontmost frontmost;
-    Trust trust;
-    Authenticator auth;
-    StaticSettings settings;
-    ClipboardPreparationCache cache;
-    SecureInput secureInput;
-    TokenScanner scanner;
-    MarkerRedactor redactor;
-    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, swapClock};
-    PasteInterceptor interceptor{service,
-                                 cache,
-                                 pasteboard,
-                                 frontmost,
-                                 secureInput,
-                                 settings,
-                                 poster,
-                                 swapClock,
-                                 UnpreparedClipboardGuard(&scanner, &redactor),
-                                 [this] { return std::make_unique<X11PasteTap>(resolver, ledger, realClock); },
-                                 [this] { return qint64(resolver.keyCode()); }};
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};
 };

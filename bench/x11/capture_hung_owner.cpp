@@ -6,7 +6,7 @@
 #include "Engine/Secrets/SecretScanner.h"
 #include "Fakes/FakeFrontmostApp.h"
 #include "Fakes/NullHistoryStore.h"
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboard.h"
 #include "XTestSupport.h"
 
 #include <QApplication>

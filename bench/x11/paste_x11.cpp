@@ -3,17 +3,10 @@
 // - the Ctrl+V decision: from a "hardware" press to the interceptor's answer, with the clipboard prepared ahead
 //   (a cache entry) and without (the unprepared-clipboard guard reads and scans the clipboard).
 // Run: scripts/with-xvfb build/bench/bench_paste_x11 [rounds]
-#include "Engine/Paste/PasteInterceptor.h"
 #include "EventTapFakeKeyboard.h"
-#include "Fakes/PasteFakes.h"
-#include "Helpers/X11PasteTap.h"
 #include "KeyPostTargetProcess.h"
-#include "Platform/KeyEventLedger.h"
-#include "Platform/KeyEventPoster.h"
-#include "Platform/KeyboardLayout.h"
-#include "Platform/SystemPasteboard.h"
 #include "Support/EventLoop.h"
-#include "Support/ManualClock.h"
+#include "Support/Paste/X11PasteEdges.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,49 +40,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no target window (is there an X server?)\n");
         return 1;
     }
-    SystemClock& clock = SystemClock::shared();
-    ManualClock swapClock;
-    SystemPasteboard pasteboard{clock};
-    SystemKeyboardLayout layout;
-    VKeyCodeResolver resolver{layout};
-    KeyEventLedger ledger;
-    KeyEventPoster poster{resolver, ledger, clock};
-    RepresentationStore history;
-    SimplePreparer preparer;
-    Frontmost frontmost;
-    Trust trust;
-    Authenticator auth;
-    StaticSettings settings;
-    ClipboardPreparationCache cache;
-    SecureInput secureInput;
-    TokenScanner scanner;
-    MarkerRedactor redactor;
+    X11PasteEdges x11;
+    PasteRig rig{x11.rigEdges()};
+    SystemPasteboard& pasteboard = x11.pasteboard;
+    ManualClock& swapClock = x11.swapClock;
     const AppRef chat{"org.example.chat", "Chat"};
-    settings.value.protectedApps = {chat};
-    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, swapClock};
-    PasteInterceptor interceptor{service,
-                                 cache,
-                                 pasteboard,
-                                 frontmost,
-                                 secureInput,
-                                 settings,
-                                 poster,
-                                 swapClock,
-                                 UnpreparedClipboardGuard(&scanner, &redactor),
-                                 [&] { return std::make_unique<X11PasteTap>(resolver, ledger, clock); },
-                                 [&] { return qint64(resolver.keyCode()); }};
-    interceptor.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); };
+    rig.settings.value.protectedApps = {chat};
+    rig.wasClipboardRead = [&](qint64 count) { return pasteboard.wasWriteFetched(count); };
 
     // Single pastes.
     QList<double> single;
-    frontmost.app = AppRef{"org.example.editor", "Editor"};
+    rig.frontmost.app = AppRef{"org.example.editor", "Editor"};
     for (int i = 0; i < rounds; ++i) {
-        history.reps[i + 1] = text(QByteArray("paste number ") + QByteArray::number(i));
+        rig.history.reps[i + 1] = text(QByteArray("paste number ") + QByteArray::number(i));
         target.clearSeen();
         QElapsedTimer t;
         t.start();
         bool finished = false;
-        service.paste(clip(i + 1), PasteMode::standard, [&](PasteOutcome) { finished = true; });
+        rig.service.paste(clip(i + 1), PasteMode::standard, [&](PasteOutcome) { finished = true; });
         spinUntil([&] { return finished; });
         if (target.waitForLine("paste "))
             single << double(t.nsecsElapsed()) / 1e6;
@@ -98,28 +66,28 @@ int main(int argc, char** argv) {
 
     // Ctrl+V decisions with and without a prepared entry.
     EventTapFakeKeyboard keyboard;
-    if (!keyboard.setUp() || !keyboard.focus(target.window()) || !interceptor.start()) {
+    if (!keyboard.setUp() || !keyboard.focus(target.window()) || !rig.interceptor.start()) {
         std::fprintf(stderr, "no XInput 2 grab\n");
         return 1;
     }
-    frontmost.app = chat;
+    rig.frontmost.app = chat;
     QList<double> prepared, guarded;
     for (int i = 0; i < 2 * rounds; ++i) {
         const bool withEntry = i % 2 == 0;
         const qint64 count = pasteboard.write({ClipRepresentation{"public.utf8-plain-text", "key SECRET", 7}}, {});
-        cache.clear();
+        rig.cache.clear();
         if (withEntry) {
             ClipboardPreparationCache::Entry e;
             e.changeCount = count;
             e.isSensitive = true;
             e.redactedFlavours = QList<ClipRepresentation>{{"public.utf8-plain-text", "key [REDACTED:token]", 0}};
             e.redactedCount = 1;
-            cache.store(e);
+            rig.cache.store(e);
         }
         QElapsedTimer t;
         t.start();
-        keyboard.ctrlV(quint8(resolver.keyCode()));
-        if (!spinUntil([&] { return interceptor.hasPendingSwap(); }))
+        keyboard.ctrlV(quint8(x11.resolver.keyCode()));
+        if (!spinUntil([&] { return rig.interceptor.hasPendingSwap(); }))
             continue;
         (withEntry ? prepared : guarded) << double(t.nsecsElapsed()) / 1e6;
         spinUntil([&] { return pasteboard.wasWriteFetched(pasteboard.changeCount()); }, 2000);
@@ -128,6 +96,6 @@ int main(int argc, char** argv) {
     }
     report("Ctrl+V press to swap decided, prepared entry", prepared);
     report("Ctrl+V press to swap decided, guard scans", guarded);
-    interceptor.stopTap();
+    rig.interceptor.stopTap();
     return 0;
 }

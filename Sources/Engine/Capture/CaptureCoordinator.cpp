@@ -12,12 +12,12 @@ namespace vimo {
 
 CaptureCoordinator::CaptureCoordinator(PasteboardAccessing& pasteboard, CapturePipeline& pipeline,
                                        HistoryStoring& history, ClipboardPreparationCache& cache,
-                                       const PastePreparing& preparer, PasteService& pasteService,
+                                       const PastePreparing& preparer, PasteStackControlling& pasteStack,
                                        const SettingsReading& settings, const FrontmostAppProviding& frontmost,
                                        const PasteboardPrivacyChecking& privacy, const IdleTimeProviding& idle,
                                        OCRIndexer* ocr, Clock& clock, Executor preparationExecutor, QObject* parent)
     : QObject(parent), pasteboard_(pasteboard), pipeline_(pipeline), history_(history), cache_(cache),
-      preparer_(preparer), pasteService_(pasteService), settings_(settings), frontmost_(frontmost), privacy_(privacy),
+      preparer_(preparer), pasteStack_(pasteStack), settings_(settings), frontmost_(frontmost), privacy_(privacy),
       ocr_(ocr), executor_(std::move(preparationExecutor)) {
     if (!executor_)
         executor_ = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
@@ -100,8 +100,8 @@ void CaptureCoordinator::afterCapture(const CaptureOutcome& outcome, qint64 chan
 }
 
 void CaptureCoordinator::endArmedStack() {
-    if (pasteService_.isStackArmed())
-        pasteService_.endStackWithoutRestoring();
+    if (pasteStack_.isStackArmed())
+        pasteStack_.endStackWithoutRestoring();
 }
 
 void CaptureCoordinator::prepareTransforms(const ClipItem& item, qint64 changeCount, std::function<void()> done) {

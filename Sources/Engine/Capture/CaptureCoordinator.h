@@ -3,10 +3,11 @@
 #include "Core/Clock.h"
 #include "Engine/Capture/CapturePipeline.h"
 #include "Engine/Capture/PasteboardWatcher.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
 #include "Engine/OCR/OCRIndexer.h"
-#include "Engine/Paste/PasteService.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Models/PasteboardAccessState.h"
+#include "Protocols/PastePreparing.h"
+#include "Protocols/PasteStackControlling.h"
 #include "Protocols/PasteboardPrivacyChecking.h"
 
 #include <QObject>
@@ -24,10 +25,11 @@ public:
     using Executor = std::function<void(std::function<void()>)>;
 
     CaptureCoordinator(PasteboardAccessing& pasteboard, CapturePipeline& pipeline, HistoryStoring& history,
-                       ClipboardPreparationCache& cache, const PastePreparing& preparer, PasteService& pasteService,
-                       const SettingsReading& settings, const FrontmostAppProviding& frontmost,
-                       const PasteboardPrivacyChecking& privacy, const IdleTimeProviding& idle, OCRIndexer* ocr,
-                       Clock& clock, Executor preparationExecutor = {}, QObject* parent = nullptr);
+                       ClipboardPreparationCache& cache, const PastePreparing& preparer,
+                       PasteStackControlling& pasteStack, const SettingsReading& settings,
+                       const FrontmostAppProviding& frontmost, const PasteboardPrivacyChecking& privacy,
+                       const IdleTimeProviding& idle, OCRIndexer* ocr, Clock& clock, Executor preparationExecutor = {},
+                       QObject* parent = nullptr);
     ~CaptureCoordinator() override;
 
     PasteboardWatcher& watcher() { return *watcher_; }
@@ -61,7 +63,7 @@ private:
     HistoryStoring& history_;
     ClipboardPreparationCache& cache_;
     const PastePreparing& preparer_;
-    PasteService& pasteService_;
+    PasteStackControlling& pasteStack_;
     const SettingsReading& settings_;
     const FrontmostAppProviding& frontmost_;
     const PasteboardPrivacyChecking& privacy_;

@@ -5,6 +5,7 @@
 #include "Models/CaptureOutcome.h"
 #include "Models/CaptureStatus.h"
 #include "Models/ClipRepresentation.h"
+#include "Models/NewClip.h"
 #include "Protocols/DateProviding.h"
 #include "Protocols/FrontmostAppProviding.h"
 #include "Protocols/HistoryStoring.h"
@@ -64,6 +65,15 @@ public:
     void setOnStatusChange(std::function<void(CaptureStatus)> hook);
 
 private:
+    // capture() step by step, over the capture in flight; a step that ends the capture answers its outcome.
+    struct Capture;
+    std::optional<CaptureOutcome> gate(Capture& c) const;
+    std::optional<CaptureOutcome> read(Capture& c, qint64 changeCount) const;
+    void classify(Capture& c) const;
+    void scan(Capture& c) const;
+    CaptureOutcome store(const Capture& c, qint64 changeCount);
+    NewClip entry(const Capture& c, Date now) const;
+
     std::optional<AppRef> resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps) const;
     std::optional<QString> sourceMarker() const;
     std::optional<QList<ClipRepresentation>> readRepresentations(const QList<QString>& types) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ProcessListing.h"
+#include "Platform/RunningProcess.h"
 #include "Protocols/KVMDetecting.h"
 
 #include <QList>

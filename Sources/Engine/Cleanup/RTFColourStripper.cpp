@@ -18,15 +18,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isColourWord(QByteArrayView w) {
-    static const QByteArrayView words[] = {"cf",  "cb",      "highlight", "chcbpat", "chcfpat", "chshdng",
-                                           "ulc", "strikec", "strokec",   "cbpat",   "cfpat"};
-    for (QByteArrayView k : words)
-        if (w == k)
-            return true;
-    return false;
-}
-
 enum class Kind { normal, fontTable, fontEntry };
 
 struct Frame {
@@ -237,7 +228,7 @@ struct Scanner {
             return end + count;
         }
 
-        if (removeColours && isColourWord(word)) {
+        if (removeColours && RTFColourStripper::isColourWord(word)) {
             changed = true;
             // A preceding word must not run into what follows: "\b\cf1old" is bold "old", not "\bold".
             if (bareWord && end < n && (spaceDelimited || in[end] == '-' || isLetter(in[end]) || isDigit(in[end]))) {
@@ -316,6 +307,15 @@ RTFColourStripper RTFColourStripper::desktop() {
     if (general.pointSize() > 0)
         s.standardPointSize = general.pointSize();
     return s;
+}
+
+bool RTFColourStripper::isColourWord(QByteArrayView w) {
+    static const QByteArrayView words[] = {"cf",  "cb",      "highlight", "chcbpat", "chcfpat", "chshdng",
+                                           "ulc", "strikec", "strokec",   "cbpat",   "cfpat"};
+    for (QByteArrayView k : words)
+        if (w == k)
+            return true;
+    return false;
 }
 
 bool RTFColourStripper::isMonospaceName(const QByteArray& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,8 @@ struct RTFColourStripper {
 
     // Whether a font-table entry with this name (and no fixed-pitch marker) names a monospaced face.
     static bool isMonospaceName(const QByteArray& name);
+    // Whether a control word (without its backslash and parameter) is one of the colour words removed.
+    static bool isColourWord(QByteArrayView word);
 };
 
 } // namespace vimo

@@ -12,10 +12,11 @@ PasteInterceptor::PasteInterceptor(PasteService& service, ClipboardPreparationCa
                                    PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
                                    const SecureInputChecking& secureInput, const SettingsReading& settings,
                                    KeyEventPosting& keyPoster, Clock& clock, UnpreparedClipboardGuard guard,
-                                   TapFactory tapFactory, std::function<qint64()> vKeyCode, QObject* parent)
+                                   TapFactory tapFactory, std::function<qint64()> vKeyCode, Hooks hooks,
+                                   QObject* parent)
     : QObject(parent), service_(service), cache_(cache), pasteboard_(pasteboard), frontmost_(frontmost),
       secureInput_(secureInput), settings_(settings), keyPoster_(keyPoster), clock_(clock), guard_(guard),
-      tapFactory_(std::move(tapFactory)), vKeyCode_(std::move(vKeyCode)) {
+      tapFactory_(std::move(tapFactory)), vKeyCode_(std::move(vKeyCode)), hooks_(std::move(hooks)) {
     link_->interceptor = this;
 }
 
@@ -99,8 +100,8 @@ PasteInterceptor::Result PasteInterceptor::handle(const InterceptedKeyEvent& eve
         return Result::pass;
     const double decisionStartedAt = clock_.now() - (event.grabbed ? event.queuedFor : 0.0);
 
-    const bool userAction =
-        event.sourceProcessID == 0 || (isRemoteKeyboardProcess && isRemoteKeyboardProcess(event.sourceProcessID));
+    const bool userAction = event.sourceProcessID == 0 ||
+                            (hooks_.isRemoteKeyboardProcess && hooks_.isRemoteKeyboardProcess(event.sourceProcessID));
     const qint64 countAtPress = pasteboard_.changeCount();
     const bool unchangedSinceUserAction = changeCountAtLastUserAction_ && *changeCountAtLastUserAction_ == countAtPress;
     if (userAction)
@@ -195,7 +196,7 @@ PasteInterceptor::Result PasteInterceptor::performLate(Decision decision,
 }
 
 std::optional<PasteInterceptor::Result> PasteInterceptor::repeatSequence(const InterceptedKeyEvent& event) {
-    if (secureInput_.isSecureInputEnabled() || (isOwnWindowKey && isOwnWindowKey()))
+    if (secureInput_.isSecureInputEnabled() || (hooks_.isOwnWindowKey && hooks_.isOwnWindowKey()))
         return std::nullopt;
     if (service_.isSequenceRunning())
         return Result::swallow;
@@ -205,8 +206,8 @@ std::optional<PasteInterceptor::Result> PasteInterceptor::repeatSequence(const I
             return Result::swallow;
         QPointer<PasteInterceptor> self(this);
         const bool started = service_.repeatSequence([self](PasteOutcome outcome) {
-            if (self && outcome.kind == PasteOutcome::Kind::pasted && outcome.count > 0 && self->onRedacted)
-                self->onRedacted(outcome.count);
+            if (self && outcome.kind == PasteOutcome::Kind::pasted && outcome.count > 0 && self->hooks_.onRedacted)
+                self->hooks_.onRedacted(outcome.count);
         });
         if (started)
             return Result::swallow;
@@ -228,8 +229,8 @@ PasteInterceptor::Result PasteInterceptor::perform(Decision decision,
             return Result::pass;
         swap(*entry->redactedFlavours, {PasteboardType::internalMarker(), PasteboardType::transient()}, kRestoreDelay,
              decision.advanceStack);
-        if (onRedacted)
-            onRedacted(entry->redactedCount);
+        if (hooks_.onRedacted)
+            hooks_.onRedacted(entry->redactedCount);
         return Result::swallow;
     case Action::swapCleaned: {
         if (!entry || !entry->cleanedFlavours)
@@ -286,7 +287,7 @@ void PasteInterceptor::minimumTimeReached() {
         return;
     // The target fetches the clipboard a few milliseconds after the key; restoring before it did would hand it
     // the original instead of the swapped content. Wait for the fetch, but never past the cap.
-    const bool read = !wasClipboardRead || wasClipboardRead(pending_->writtenChangeCount);
+    const bool read = !hooks_.wasClipboardRead || hooks_.wasClipboardRead(pending_->writtenChangeCount);
     const double waited = clock_.now() - pending_->swappedAt;
     if (!read && waited < kReadWaitCap - 1e-6) {
         QPointer<PasteInterceptor> self(this);

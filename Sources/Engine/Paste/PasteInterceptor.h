@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteService.h"
 #include "Engine/Paste/PasteboardSnapshot.h"
 #include "Platform/KeyEventTapping.h"
@@ -41,11 +41,23 @@ public:
 
     using TapFactory = std::function<std::unique_ptr<KeyEventTapping>()>;
 
+    // What the interceptor asks of the program around it; an unset hook answers no (and "read" for the clipboard).
+    struct Hooks {
+        // Secrets one swap redacted; the program shows the count beside the pointer.
+        std::function<void(qint64)> onRedacted{};
+        // Whether one of the program's own windows has the keyboard.
+        std::function<bool()> isOwnWindowKey{};
+        // Whether the process a key event came from is a keyboard-sharing tool.
+        std::function<bool(qint64)> isRemoteKeyboardProcess{};
+        // Whether some program fetched the clipboard content written with this change count.
+        std::function<bool(qint64)> wasClipboardRead{};
+    };
+
     PasteInterceptor(PasteService& service, ClipboardPreparationCache& cache, PasteboardAccessing& pasteboard,
                      const FrontmostAppProviding& frontmost, const SecureInputChecking& secureInput,
                      const SettingsReading& settings, KeyEventPosting& keyPoster, Clock& clock,
                      UnpreparedClipboardGuard guard, TapFactory tapFactory, std::function<qint64()> vKeyCode,
-                     QObject* parent = nullptr);
+                     Hooks hooks, QObject* parent = nullptr);
     ~PasteInterceptor() override;
 
     bool start();
@@ -63,13 +75,6 @@ public:
     void handleMouseDown();
     void restorePendingClipboard();
     bool hasPendingSwap() const { return pending_.has_value(); }
-
-    // Installed by the composition root.
-    std::function<void(qint64)> onRedacted;
-    std::function<bool()> isOwnWindowKey = [] { return false; };
-    std::function<bool(qint64)> isRemoteKeyboardProcess = [](qint64) { return false; };
-    // Whether some program fetched the clipboard content written with this change count (absent: unknown).
-    std::function<bool(qint64)> wasClipboardRead;
 
     bool isCommandV(const InterceptedKeyEvent& event) const;
 
@@ -120,6 +125,7 @@ private:
     UnpreparedClipboardGuard guard_;
     TapFactory tapFactory_;
     std::function<qint64()> vKeyCode_;
+    Hooks hooks_;
 
     std::shared_ptr<TapLink> link_ = std::make_shared<TapLink>();
     std::unique_ptr<KeyEventTapping> tap_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteboardSnapshot.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Protocols/Authenticating.h"
@@ -10,6 +10,7 @@
 #include "Protocols/KeyEventPosting.h"
 #include "Protocols/PanelPasting.h"
 #include "Protocols/PastePreparing.h"
+#include "Protocols/PasteStackControlling.h"
 #include "Protocols/PasteboardAccessing.h"
 #include "Protocols/SettingsReading.h"
 
@@ -53,7 +54,7 @@ QList<Step> steps(const QList<ItemWithRepresentations>& pairs);
 
 // The one object through which clips are pasted: single clips, copies, multi-paste sequences and the paste stack.
 // GUI thread only.
-class PasteService final : public QObject, public PanelPasting {
+class PasteService final : public QObject, public PanelPasting, public PasteStackControlling {
     Q_OBJECT
 public:
     static constexpr double kSequenceStepDelay = 0.3;
@@ -82,7 +83,7 @@ public:
     void advanceStack();
     // Absent when there is nothing to repeat; the completion then never runs.
     bool repeatSequence(std::function<void(PasteOutcome)> completion);
-    bool isStackArmed() const { return stack_.armed; }
+    bool isStackArmed() const override { return stack_.armed; }
     bool isSequenceRunning() const { return sequenceRunning_; }
     bool hasRepeatableSequence() const { return repeatable_.has_value(); }
     std::optional<qint64> repeatableChangeCount() const {
@@ -90,7 +91,7 @@ public:
     }
     const AccessibilityChecking& accessibility() const { return accessibility_; }
     // A new copy ends the stack without putting anything back.
-    void endStackWithoutRestoring();
+    void endStackWithoutRestoring() override;
 
 signals:
     void stackProgressChanged(std::optional<PasteStackProgress> progress);

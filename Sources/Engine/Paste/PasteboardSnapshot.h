@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Protocols/PasteboardAccessing.h"
 #include "Protocols/Redacting.h"
 #include "Protocols/SecretScanning.h"

@@ -2,7 +2,7 @@
 
 #include "Core/FileIO.h"
 #include "Core/XdgPaths.h"
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "Core/Logging.h"
 #include "Core/XdgPaths.h"
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistorySchema.h"
 #include "Engine/Storage/HistorySearch.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QDateTime>
 #include <QDir>

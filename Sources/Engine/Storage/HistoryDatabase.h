@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Date.h"
-#include "Engine/Storage/DatabasePool.h"
+#include "Engine/Storage/Sql/DatabasePool.h"
 #include "Protocols/DateProviding.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Storage/Migrator.h"
+#include "Engine/Storage/Sql/Migrator.h"
 
 namespace vimo {
 

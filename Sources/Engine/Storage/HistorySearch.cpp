@@ -1,8 +1,8 @@
 #include "Engine/Storage/HistorySearch.h"
 
 #include "Core/Unicode.h"
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryStore.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Date.h"
-#include "Engine/Storage/SqlConnection.h"
+#include "Engine/Storage/Sql/SqlConnection.h"
 #include "Models/ClipItem.h"
 #include "Models/SearchQuery.h"
 

@@ -1,8 +1,8 @@
 #include "Engine/Storage/HistorySearchIndex.h"
 
 #include "Core/Logging.h"
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryStore.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QHash>
 #include <QStringList>
@@ -562,6 +562,65 @@ struct HistorySearchIndex::Impl {
         for (auto& [g, p] : grams)
             p.settle(entries.size());
     }
+
+    // The list query in three steps (below): plan, candidates, confirm.
+    struct SearchPlan;
+    class Candidates;
+    std::optional<SearchPlan> plan(const HistorySearch::Plan& plan, Date now) const;
+    QList<ClipItem> confirm(SqlConnection& db, const SearchPlan& p, Candidates& candidates, int limit) const;
+};
+
+// A search's plan: its filters answered from memory, and the grams every match has.
+struct HistorySearchIndex::Impl::SearchPlan {
+    const Impl& d;
+    const HistorySearch::Plan& plan;
+    double nowSeconds = 0;
+    std::vector<char> appAllowed{}; // by application code; empty: any application
+    int kind = -1;
+    std::u32string needle{};
+    std::vector<const Postings*> required{}; // rarest first
+    bool missingGram = false;
+
+    bool passesFilters(uint32_t s) const {
+        const SlotFilter& e = d.filters[s];
+        if (!(e.expiresAt > nowSeconds)) // also false for an empty slot
+            return false;
+        if (kind >= 0 && e.kind != kind)
+            return false;
+        if (!appAllowed.empty() && (e.app < 0 || !appAllowed[size_t(e.app)]))
+            return false;
+        return true;
+    }
+    bool hasGrams(uint32_t s) const {
+        const Entry& e = d.entries[s];
+        if (e.raw)
+            return true;
+        if (missingGram)
+            return false;
+        for (const Postings* p : required)
+            if (!p->contains(s))
+                return false;
+        return true;
+    }
+};
+
+// A search's candidates, in list order and a batch at a time: the full-text index's own matches when they are few,
+// else straight from the rarest gram when it is rare, else by walking the list.
+class HistorySearchIndex::Impl::Candidates {
+public:
+    Candidates(SqlConnection& db, const SearchPlan& p, int limit, int probeLimit);
+
+    // Up to `want` more, fewer only at the end.
+    void next(size_t want, std::vector<uint32_t>& out);
+    // The candidates are matches already: only the filters are left to confirm.
+    bool textKnown() const { return textKnown_; }
+
+private:
+    const SearchPlan& p_;
+    std::vector<uint32_t> candidates_;
+    bool walking_ = true;
+    bool textKnown_ = false;
+    size_t sortedUpTo_ = 0, walkAt_ = 0, takeAt_ = 0;
 };
 
 HistorySearchIndex::HistorySearchIndex() : d_(std::make_unique<Impl>()) {}
@@ -676,10 +735,20 @@ QList<ClipItem> HistorySearchIndex::search(SqlConnection& db, const HistorySearc
     if (limit < 1)
         return {};
     std::shared_lock lock(d_->mutex);
-    const Impl& d = *d_;
+    const std::optional<Impl::SearchPlan> planned = d_->plan(plan, now);
+    if (!planned)
+        return {};
+    Impl::Candidates candidates(db, *planned, limit, probeLimit_.load());
+    return d_->confirm(db, *planned, candidates, limit);
+}
+
+std::optional<HistorySearchIndex::Impl::SearchPlan> HistorySearchIndex::Impl::plan(const HistorySearch::Plan& plan,
+                                                                                   Date now) const {
+    const Impl& d = *this;
+    std::optional<SearchPlan> p(SearchPlan{d, plan, now.secondsSince1970});
 
     // Filters, answered from memory.
-    std::vector<char> appAllowed;
+    std::vector<char>& appAllowed = p->appAllowed;
     if (!plan.appPattern.isEmpty()) {
         // sqlite3_strlike is the LIKE operator itself, so names match exactly as the SQL query would.
         const QByteArray pattern = plan.appPattern.toUtf8();
@@ -689,23 +758,22 @@ QList<ClipItem> HistorySearchIndex::search(SqlConnection& db, const HistorySearc
             if (sqlite3_strlike(pattern.constData(), d.apps[i].toUtf8().constData(), '\\') == 0)
                 any = appAllowed[size_t(i)] = 1;
         if (!any)
-            return {};
+            return std::nullopt;
     }
-    int kind = -1;
     if (!plan.kind.isEmpty()) {
         auto it = d.kindCode.constFind(plan.kind);
         if (it == d.kindCode.constEnd())
-            return {};
-        kind = it.value();
+            return std::nullopt;
+        p->kind = it.value();
     }
 
     // The grams every match has: the one character, or each neighbouring pair.
     const QByteArray textUtf8 = plan.text.toUtf8();
-    std::u32string needle;
+    std::u32string& needle = p->needle;
     forEachScalar(std::string_view(textUtf8.constData(), size_t(textUtf8.size())),
                   [&](char32_t c) { needle.push_back(c); });
-    std::vector<const Postings*> required;
-    bool missingGram = false;
+    std::vector<const Postings*>& required = p->required;
+    bool& missingGram = p->missingGram;
     {
         std::vector<uint64_t> keys;
         if (needle.size() == 1)
@@ -725,98 +793,85 @@ QList<ClipItem> HistorySearchIndex::search(SqlConnection& db, const HistorySearc
                   [](const Postings* a, const Postings* b) { return a->count < b->count; });
     }
     if (missingGram && d.rawSlots.empty())
-        return {};
+        return std::nullopt;
+    return p;
+}
 
+HistorySearchIndex::Impl::Candidates::Candidates(SqlConnection& db, const SearchPlan& p, int limit, int probeLimit)
+    : p_(p) {
+    const Impl& d = p.d;
+    const HistorySearch::Plan& plan = p.plan;
     // With an application or kind filter the walk would read many rows for each match it keeps, so taking more of
     // the full-text index's matches and filtering them here pays off for longer.
     const bool filtered = !plan.kind.isEmpty() || !plan.appPattern.isEmpty();
-    const int probeLimit = std::max(0, probeLimit_.load()) * (filtered ? 7 : 1);
-    const double nowSeconds = now.secondsSince1970;
-    auto passesFilters = [&](uint32_t s) {
-        const SlotFilter& e = d.filters[s];
-        if (!(e.expiresAt > nowSeconds)) // also false for an empty slot
-            return false;
-        if (kind >= 0 && e.kind != kind)
-            return false;
-        if (!appAllowed.empty() && (e.app < 0 || !appAllowed[size_t(e.app)]))
-            return false;
-        return true;
-    };
-    auto hasGrams = [&](uint32_t s) {
-        const Entry& e = d.entries[s];
-        if (e.raw)
-            return true;
-        if (missingGram)
-            return false;
-        for (const Postings* p : required)
-            if (!p->contains(s))
-                return false;
-        return true;
-    };
+    probeLimit = std::max(0, probeLimit) * (filtered ? 7 : 1);
 
-    // Candidates in list order: the full-text index's own matches when they are few, else straight from the rarest
-    // gram when it is rare, else by walking the list.
-    std::vector<uint32_t> candidates;
-    bool walking = true;
-    bool textKnown = false; // the candidates are matches already: only the filters are left to confirm
     const size_t live = d.order.size();
-    if (plan.fullText && !missingGram) {
+    if (plan.fullText && !p.missingGram) {
         auto probe = db.prepare(QStringLiteral("SELECT rowid FROM item_fts WHERE item_fts MATCH ? LIMIT ?"));
         probe.bind(1, HistorySearch::ftsPhrase(plan.text)).bind(2, qint64(probeLimit) + 1);
         std::vector<qint64> ids;
         while (probe.step())
             ids.push_back(probe.int64(0));
         if (ids.size() <= size_t(probeLimit)) {
-            walking = false;
-            textKnown = true;
+            walking_ = false;
+            textKnown_ = true;
             // An id the index has not seen yet was written a moment ago and is listed from the next search on.
             for (qint64 id : ids)
-                if (const uint32_t slot = d.slotOf.find(id); slot != SlotMap::kNone && passesFilters(slot))
-                    candidates.push_back(slot);
+                if (const uint32_t slot = d.slotOf.find(id); slot != SlotMap::kNone && p.passesFilters(slot))
+                    candidates_.push_back(slot);
         }
     }
-    if (walking && (missingGram || (!required.empty() && size_t(required.front()->count) * 16 < live))) {
-        walking = false;
-        if (!missingGram)
-            required.front()->forEach([&](uint32_t s) {
-                if (passesFilters(s) && hasGrams(s))
-                    candidates.push_back(s);
+    if (walking_ && (p.missingGram || (!p.required.empty() && size_t(p.required.front()->count) * 16 < live))) {
+        walking_ = false;
+        if (!p.missingGram)
+            p.required.front()->forEach([&](uint32_t s) {
+                if (p.passesFilters(s) && p.hasGrams(s))
+                    candidates_.push_back(s);
             });
         for (uint32_t s : d.rawSlots)
-            if (passesFilters(s))
-                candidates.push_back(s);
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            if (p.passesFilters(s))
+                candidates_.push_back(s);
+        std::sort(candidates_.begin(), candidates_.end());
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
     }
     // Only the head of the candidates is put in order; the rest only if the head runs out.
-    const auto listed = [&](uint32_t a, uint32_t b) { return before(d.entries[a].key, d.entries[b].key); };
-    size_t sortedUpTo = std::min(candidates.size(), size_t(limit) + 64);
-    if (!walking)
-        std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(sortedUpTo), candidates.end(), listed);
-    size_t walkAt = 0, takeAt = 0;
-    auto nextCandidates = [&](size_t want, std::vector<uint32_t>& out) {
-        out.clear();
-        if (!walking) {
-            if (takeAt + want > sortedUpTo && sortedUpTo < candidates.size()) {
-                std::sort(candidates.begin() + qsizetype(sortedUpTo), candidates.end(), listed);
-                sortedUpTo = candidates.size();
-            }
-            while (out.size() < want && takeAt < candidates.size())
-                out.push_back(candidates[takeAt++]);
-            return;
-        }
-        while (out.size() < want && walkAt < live) {
-            const uint32_t s = d.order[walkAt++];
-            if (passesFilters(s) && hasGrams(s))
-                out.push_back(s);
-        }
-    };
+    sortedUpTo_ = std::min(candidates_.size(), size_t(limit) + 64);
+    if (!walking_)
+        std::partial_sort(candidates_.begin(), candidates_.begin() + qsizetype(sortedUpTo_), candidates_.end(),
+                          [&](uint32_t a, uint32_t b) { return before(d.entries[a].key, d.entries[b].key); });
+}
 
-    // Confirmation against the rows of this snapshot.
+void HistorySearchIndex::Impl::Candidates::next(size_t want, std::vector<uint32_t>& out) {
+    const Impl& d = p_.d;
+    const auto listed = [&](uint32_t a, uint32_t b) { return before(d.entries[a].key, d.entries[b].key); };
+    out.clear();
+    if (!walking_) {
+        if (takeAt_ + want > sortedUpTo_ && sortedUpTo_ < candidates_.size()) {
+            std::sort(candidates_.begin() + qsizetype(sortedUpTo_), candidates_.end(), listed);
+            sortedUpTo_ = candidates_.size();
+        }
+        while (out.size() < want && takeAt_ < candidates_.size())
+            out.push_back(candidates_[takeAt_++]);
+        return;
+    }
+    while (out.size() < want && walkAt_ < d.order.size()) {
+        const uint32_t s = d.order[walkAt_++];
+        if (p_.passesFilters(s) && p_.hasGrams(s))
+            out.push_back(s);
+    }
+}
+
+// Confirms the candidates against the rows of this snapshot, until `limit` match.
+QList<ClipItem> HistorySearchIndex::Impl::confirm(SqlConnection& db, const SearchPlan& p, Candidates& candidates,
+                                                  int limit) const {
+    const Impl& d = *this;
+    const HistorySearch::Plan& plan = p.plan;
+    const double nowSeconds = p.nowSeconds;
     const bool fullText = plan.fullText;
     const QByteArray likeNeedle = fullText ? QByteArray() : HistorySearch::foldedLikeNeedle(plan.text);
     std::u32string foldedNeedle;
-    for (char32_t c : needle)
+    for (char32_t c : p.needle)
         foldedNeedle.push_back(d.fts(c));
     const std::boyer_moore_horspool_searcher searcher(foldedNeedle.begin(), foldedNeedle.end());
     // On ASCII text the full-text folding is ASCII case folding, so the byte search serves there too.
@@ -873,14 +928,14 @@ QList<ClipItem> HistorySearchIndex::search(SqlConnection& db, const HistorySearc
     std::vector<uint32_t> batch;
     size_t batchSize = size_t(limit) + size_t(limit) / 4 + 8;
     while (found.size() < size_t(limit)) {
-        nextCandidates(batchSize, batch);
+        candidates.next(batchSize, batch);
         if (batch.empty())
             break;
         batchSize = std::min<size_t>(batchSize * 2, 2048);
         QList<qint64> ids;
         for (uint32_t s : batch)
             ids.append(d.entries[s].key.id);
-        bool checkText = !plan.text.isEmpty() && !textKnown;
+        bool checkText = !plan.text.isEmpty() && !candidates.textKnown();
         if (checkText && fullText) {
             // Ids close together: the full-text index says which of them match, read over a few id ranges, and only
             // the matches' rows are read. Ids spread far apart (a rare application's items): reading their rows and

@@ -2,7 +2,7 @@
 
 #include "Core/Date.h"
 #include "Engine/Storage/HistorySearch.h"
-#include "Engine/Storage/SqlConnection.h"
+#include "Engine/Storage/Sql/SqlConnection.h"
 #include "Models/ClipItem.h"
 
 #include <QList>

@@ -2,10 +2,10 @@
 
 #include "Core/Logging.h"
 #include "Core/Unicode.h"
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryDatabase.h"
 #include "Engine/Storage/HistorySearch.h"
 #include "Engine/Storage/HistorySearchIndex.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 
 #include "Core/Clock.h"
 #include "Engine/Storage/BlobStore.h"
-#include "Engine/Storage/DatabaseError.h"
-#include "Engine/Storage/DatabasePool.h"
 #include "Engine/Storage/HistorySearchIndex.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabasePool.h"
 #include "Protocols/DateProviding.h"
 #include "Protocols/HistoryStoring.h"
 #include "Protocols/Vaulting.h"

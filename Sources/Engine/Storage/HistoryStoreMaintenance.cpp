@@ -1,7 +1,7 @@
 #include "Engine/Storage/HistoryStore.h"
 
 #include "Core/Unicode.h"
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QSet>
 #include <QStringDecoder>

@@ -4,7 +4,7 @@
 
 #include "Core/Logging.h"
 #include "Core/Unicode.h"
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <cstring>
 #include <sqlite3.h>

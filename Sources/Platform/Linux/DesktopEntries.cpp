@@ -1,4 +1,4 @@
-#include "Platform/DesktopEntries.h"
+#include "Platform/Linux/DesktopEntries.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "Platform/PolkitAuthenticator.h"
+#include "Platform/Linux/PolkitAuthenticator.h"
 
 #include "Core/Identifier.h"
 #include "Core/Logging.h"

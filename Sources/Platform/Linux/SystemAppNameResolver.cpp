@@ -1,7 +1,7 @@
-#include "Platform/SystemAppNameResolver.h"
+#include "Platform/Linux/SystemAppNameResolver.h"
 
 #include "Platform/AppIdAliases.h"
-#include "Platform/DesktopEntries.h"
+#include "Platform/Linux/DesktopEntries.h"
 
 namespace vimo {
 

@@ -1,4 +1,4 @@
-#include "Platform/TesseractTextRecognizer.h"
+#include "Platform/Linux/TesseractTextRecognizer.h"
 
 #include "Core/Unicode.h"
 

@@ -1,6 +1,6 @@
-#include "Platform/WindowApplicationResolver.h"
+#include "Platform/Linux/WindowApplicationResolver.h"
 
-#include "Platform/ProcessListing.h"
+#include "Platform/Linux/SystemProcessLister.h"
 
 #include <unistd.h>
 

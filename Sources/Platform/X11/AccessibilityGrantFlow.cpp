@@ -1,4 +1,4 @@
-#include "Platform/AccessibilityGrantFlow.h"
+#include "Platform/X11/AccessibilityGrantFlow.h"
 
 namespace vimo {
 

@@ -1,6 +1,7 @@
-#include "Platform/ActiveWindowWatcher.h"
+#include "Platform/X11/ActiveWindowWatcher.h"
 
 #include "Core/Logging.h"
+#include "Platform/X11/XConnection.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,22 +13,14 @@
 #include <thread>
 #include <unistd.h>
 #include <xcb/res.h>
-#include <xcb/xcb.h>
 
 namespace vimo {
 
-namespace {
-
-template <class T> struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
-
-} // namespace
+using x11::Reply;
 
 struct ActiveWindowWatcher::Impl {
     Resolver resolver;
-    xcb_connection_t* c = nullptr;
+    x11::XConnection c;
     xcb_window_t root = 0;
     xcb_atom_t activeWindow = 0, wmPid = 0;
     bool hasRes = false;
@@ -41,31 +34,14 @@ struct ActiveWindowWatcher::Impl {
     xcb_window_t lastWindow = 0;
     WindowOwner lastOwner;
 
-    xcb_atom_t intern(const char* name) {
-        XcbReply<xcb_intern_atom_reply_t> r(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
     bool connect() {
-        int screen = 0;
-        c = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            c = nullptr;
+        if (!c.connect() || !c.root())
             return false;
-        }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem)
-            return false;
-        root = it.data->root;
-        activeWindow = intern("_NET_ACTIVE_WINDOW");
-        wmPid = intern("_NET_WM_PID");
-        const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
-        if (res && res->present) {
-            XcbReply<xcb_res_query_version_reply_t> v(
+        root = c.root();
+        activeWindow = c.atom("_NET_ACTIVE_WINDOW");
+        wmPid = c.atom("_NET_WM_PID");
+        if (c.extension(&xcb_res_id)) {
+            Reply<xcb_res_query_version_reply_t> v(
                 xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
             hasRes = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
         }
@@ -76,7 +52,7 @@ struct ActiveWindowWatcher::Impl {
     }
 
     xcb_window_t readActiveWindow() {
-        XcbReply<xcb_get_property_reply_t> r(
+        Reply<xcb_get_property_reply_t> r(
             xcb_get_property_reply(c, xcb_get_property(c, 0, root, activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr));
         if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
             return 0;
@@ -90,7 +66,7 @@ struct ActiveWindowWatcher::Impl {
         if (hasRes) {
             // The server knows the pid of a local client for certain; _NET_WM_PID is only what the client says.
             xcb_res_client_id_spec_t clientId{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            XcbReply<xcb_res_query_client_ids_reply_t> r(
+            Reply<xcb_res_query_client_ids_reply_t> r(
                 xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &clientId), nullptr));
             if (r) {
                 for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
@@ -104,7 +80,7 @@ struct ActiveWindowWatcher::Impl {
             }
         }
         if (owner.pid <= 0) {
-            XcbReply<xcb_get_property_reply_t> r(
+            Reply<xcb_get_property_reply_t> r(
                 xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
             if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
                 uint32_t pid = 0;
@@ -112,7 +88,7 @@ struct ActiveWindowWatcher::Impl {
                 owner.pid = qint64(pid);
             }
         }
-        XcbReply<xcb_get_property_reply_t> cls(xcb_get_property_reply(
+        Reply<xcb_get_property_reply_t> cls(xcb_get_property_reply(
             c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
         if (cls && cls->format == 8) {
             const QByteArray value(static_cast<const char*>(xcb_get_property_value(cls.get())),
@@ -185,12 +161,10 @@ ActiveWindowWatcher::~ActiveWindowWatcher() {
         d_->thread.join();
     if (d_->wakeFd >= 0)
         ::close(d_->wakeFd);
-    if (d_->c)
-        xcb_disconnect(d_->c);
 }
 
 bool ActiveWindowWatcher::isConnected() const {
-    return d_->c && !xcb_connection_has_error(d_->c);
+    return d_->c.isConnected();
 }
 
 std::optional<WindowOwner> ActiveWindowWatcher::currentOwner() {

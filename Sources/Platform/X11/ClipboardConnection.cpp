@@ -2,6 +2,7 @@
 
 #include "Core/Logging.h"
 #include "Platform/X11/IncrAssembler.h"
+#include "Platform/X11/XConnection.h"
 
 #include <QHash>
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
-#include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 namespace vimo::x11 {
@@ -31,11 +31,6 @@ namespace {
 constexpr int kMaxTargets = 4096; // a bogus TARGETS reply is cut here
 constexpr qint64 kTargetsCap = 4 * kMaxTargets;
 constexpr int kIdleWakeMs = 50; // how often a busy loop looks at the (possibly manual) clock
-
-template <class T> struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
 
 // The loops alive right now, for the stop at exit (below the class). Never destroyed: it is used during exit.
 struct LiveLoops {
@@ -75,8 +70,6 @@ public:
         stop();
         if (wakeFd_ >= 0)
             ::close(wakeFd_);
-        if (c_)
-            xcb_disconnect(c_);
     }
 
     // Ends the thread; whatever is in flight or still posted is answered as failed. Idempotent.
@@ -196,7 +189,7 @@ private:
 
     Clock& clock_;
     Options opt_;
-    xcb_connection_t* c_ = nullptr;
+    XConnection c_;
     xcb_window_t root_ = 0;
     xcb_window_t owner_ = 0;
     uint8_t xfixesEvent_ = 0;
@@ -233,35 +226,24 @@ void stopLiveLoopsAtExit() {
 } // namespace
 
 bool ClipboardConnection::Loop::connect() {
-    int screenNumber = 0;
-    c_ = xcb_connect(nullptr, &screenNumber);
-    if (!c_ || xcb_connection_has_error(c_)) {
+    if (!c_.connect()) {
         qCWarning(lcCapture) << "Clipboard: cannot connect to the X display";
-        if (c_)
-            xcb_disconnect(c_);
-        c_ = nullptr;
         return false;
     }
-    const xcb_setup_t* setup = xcb_get_setup(c_);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c_);
-        c_ = nullptr;
+    if (!c_.root()) {
+        c_.disconnect();
         return false;
     }
-    root_ = it.data->root;
+    root_ = c_.root();
 
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xfixes_id);
-    if (!ext || !ext->present) {
+    const xcb_query_extension_reply_t* ext = c_.extension(&xcb_xfixes_id);
+    if (!ext) {
         qCWarning(lcCapture) << "Clipboard: the X server lacks XFIXES; clipboard changes cannot be seen";
-        xcb_disconnect(c_);
-        c_ = nullptr;
+        c_.disconnect();
         return false;
     }
     xfixesEvent_ = ext->first_event;
-    XcbReply<xcb_xfixes_query_version_reply_t> version(
+    Reply<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
 
     selection_ = atom(opt_.selection);
@@ -289,9 +271,8 @@ bool ClipboardConnection::Loop::connect() {
     const qsizetype maxRequestBytes = qsizetype(xcb_get_maximum_request_length(c_)) * 4;
     chunk_ = std::clamp<qsizetype>(opt_.incrChunk, 4096, std::max<qsizetype>(4096, maxRequestBytes - 4096));
     xcb_flush(c_);
-    if (xcb_connection_has_error(c_)) {
-        xcb_disconnect(c_);
-        c_ = nullptr;
+    if (!c_.isConnected()) {
+        c_.disconnect();
         return false;
     }
     connectedFlag_ = true;
@@ -301,13 +282,12 @@ bool ClipboardConnection::Loop::connect() {
 xcb_atom_t ClipboardConnection::Loop::atom(const QByteArray& name) {
     if (auto it = atomByName_.constFind(name); it != atomByName_.constEnd())
         return *it;
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(name.size()), name.constData()), nullptr));
-    if (!reply)
+    const xcb_atom_t interned = c_.atom(name);
+    if (interned == XCB_ATOM_NONE)
         return XCB_ATOM_NONE;
-    atomByName_.insert(name, reply->atom);
-    nameByAtom_.insert(reply->atom, name);
-    return reply->atom;
+    atomByName_.insert(name, interned);
+    nameByAtom_.insert(interned, name);
+    return interned;
 }
 
 QList<QByteArray> ClipboardConnection::Loop::atomNames(const QList<xcb_atom_t>& atoms) {
@@ -319,7 +299,7 @@ QList<QByteArray> ClipboardConnection::Loop::atomNames(const QList<xcb_atom_t>& 
             cookies.emplace_back(a, xcb_get_atom_name(c_, a));
     for (auto& [a, cookie] : cookies) {
         xcb_generic_error_t* error = nullptr;
-        XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c_, cookie, &error));
+        Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c_, cookie, &error));
         std::free(error);
         if (!reply)
             continue; // a bogus atom in a hostile TARGETS list
@@ -599,14 +579,14 @@ void ClipboardConnection::Loop::handleSelectionNotify(const xcb_selection_notify
 void ClipboardConnection::Loop::fetchReadProperty(Read& read) {
     const xcb_window_t window = read.window;
     // First only the size and type, so the cap holds before any of the data comes over.
-    XcbReply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
     if (!head || head->type == XCB_ATOM_NONE) {
         finishRead(window, SelectionRead{});
         return;
     }
     if (head->type == incr_) {
-        XcbReply<xcb_get_property_reply_t> size(xcb_get_property_reply(
+        Reply<xcb_get_property_reply_t> size(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
         quint32 lowerBound = 0;
         if (size && size->format == 32 && xcb_get_property_value_length(size.get()) >= 4)
@@ -630,7 +610,7 @@ void ClipboardConnection::Loop::fetchReadProperty(Read& read) {
         finishRead(window, tooLarge);
         return;
     }
-    XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> body(xcb_get_property_reply(
         c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
         nullptr));
     if (!body) {
@@ -650,7 +630,7 @@ void ClipboardConnection::Loop::fetchReadProperty(Read& read) {
 
 void ClipboardConnection::Loop::fetchIncrChunk(Read& read) {
     const xcb_window_t window = read.window;
-    XcbReply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
     if (!head || head->type == XCB_ATOM_NONE)
         return;
@@ -660,7 +640,7 @@ void ClipboardConnection::Loop::fetchIncrChunk(Read& read) {
         xcb_delete_property(c_, window, readProperty_);
         incr.add({}, head->type, head->format);
     } else if (incr.admits(size)) {
-        XcbReply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+        Reply<xcb_get_property_reply_t> body(xcb_get_property_reply(
             c_, xcb_get_property(c_, 1, window, readProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t((size + 3) / 4)),
             nullptr));
         if (!body)
@@ -699,7 +679,7 @@ void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_e
         PendingWrite write = std::move(pendingWrites_.front());
         pendingWrites_.pop_front();
         xcb_set_selection_owner(c_, owner_, selection_, ev->time);
-        XcbReply<xcb_get_selection_owner_reply_t> reply(
+        Reply<xcb_get_selection_owner_reply_t> reply(
             xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr));
         if (!reply || reply->owner != owner_) {
             qCWarning(lcCapture) << "Clipboard: the X server did not give us the selection";
@@ -779,7 +759,7 @@ bool ClipboardConnection::Loop::serve(xcb_window_t requestor, xcb_atom_t target,
     if (target == multiple_) {
         if (!allowMultiple)
             return false;
-        XcbReply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
+        Reply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
             c_, xcb_get_property(c_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 2 * 1024), nullptr));
         if (!pairs || pairs->format != 32)
             return false;
@@ -853,7 +833,7 @@ void ClipboardConnection::Loop::startSave(double timeout, std::function<void(boo
         done(false);
         return;
     }
-    XcbReply<xcb_get_selection_owner_reply_t> manager(
+    Reply<xcb_get_selection_owner_reply_t> manager(
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, manager_), nullptr));
     if (!manager || manager->owner == XCB_NONE) {
         done(false);

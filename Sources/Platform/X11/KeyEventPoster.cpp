@@ -1,13 +1,11 @@
-#include "Platform/KeyEventPoster.h"
+#include "Platform/X11/KeyEventPoster.h"
 
 #include "Core/Logging.h"
-#include "Platform/KeyEventLedger.h"
+#include "Platform/X11/KeyEventLedger.h"
+#include "Platform/X11/XConnection.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <unistd.h>
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xproto.h>
 #include <xcb/xtest.h>
@@ -21,7 +19,7 @@ constexpr xcb_keycode_t kFallbackControl = 37; // evdev KEY_LEFTCTRL + 8
 struct KeyEventPoster::Impl {
     std::mutex mutex;
     QByteArray display;
-    xcb_connection_t* c = nullptr;
+    x11::XConnection c;
     xcb_window_t root = 0;
     xcb_atom_t activeAtom = 0;
     xcb_atom_t pidAtom = 0;
@@ -29,82 +27,54 @@ struct KeyEventPoster::Impl {
     bool hasXTest = false;
 
     explicit Impl(QByteArray d) : display(std::move(d)) {}
-    ~Impl() { disconnect(); }
-
-    void disconnect() {
-        if (c)
-            xcb_disconnect(c);
-        c = nullptr;
-    }
-
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
 
     bool ensure() {
-        if (c && !xcb_connection_has_error(c))
+        if (c.isConnected())
             return true;
-        disconnect();
-        int screen = 0;
-        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
-        if (xcb_connection_has_error(c)) {
-            disconnect();
+        if (!c.connect(display))
             return false;
-        }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        root = it.rem ? it.data->root : 0;
-        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_test_id);
-        hasXTest = ext && ext->present;
-        activeAtom = atom("_NET_ACTIVE_WINDOW");
-        pidAtom = atom("_NET_WM_PID");
+        root = c.root();
+        hasXTest = c.extension(&xcb_test_id) != nullptr;
+        activeAtom = c.atom("_NET_ACTIVE_WINDOW");
+        pidAtom = c.atom("_NET_WM_PID");
         xtestDevice = findXTestKeyboard();
         return root != 0;
     }
 
     int findXTestKeyboard() {
-        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
-        if (!ext || !ext->present)
+        if (!c.extension(&xcb_input_id))
             return -1;
-        std::free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-        xcb_input_xi_query_device_reply_t* r =
-            xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
+        // XInput 2 answers device queries once a version has been agreed.
+        const x11::Reply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        const x11::Reply<xcb_input_xi_query_device_reply_t> r(
+            xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
         if (!r)
             return -1;
         int found = -1;
-        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
             const QByteArray name(xcb_input_xi_device_info_name(it.data),
                                   xcb_input_xi_device_info_name_length(it.data));
             if (name == "Virtual core XTEST keyboard")
                 found = it.data->deviceid;
         }
-        std::free(r);
         return found;
     }
 
     xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t prop) {
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t value = 0;
-        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-            value = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
-        std::free(r);
-        return value;
+        const x11::Reply<xcb_get_property_reply_t> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4)
+            return *static_cast<xcb_window_t*>(xcb_get_property_value(r.get()));
+        return 0;
     }
 
     qint64 windowPid(xcb_window_t w) {
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        qint64 pid = 0;
-        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-            pid = *static_cast<uint32_t*>(xcb_get_property_value(r));
-        std::free(r);
-        return pid;
+        const x11::Reply<xcb_get_property_reply_t> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4)
+            return *static_cast<uint32_t*>(xcb_get_property_value(r.get()));
+        return 0;
     }
 
     // True when `w` is `ancestor` or lies below it.
@@ -114,30 +84,26 @@ struct KeyEventPoster::Impl {
                 return true;
             if (w == root)
                 return false;
-            xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            const x11::Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
             if (!r)
                 return false;
             w = r->parent;
-            std::free(r);
         }
         return false;
     }
 
     // The keycode of the first key the server maps to Control.
     xcb_keycode_t controlKeyCode() {
-        xcb_get_modifier_mapping_reply_t* r = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
-        xcb_keycode_t code = kFallbackControl;
-        if (r) {
-            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(r);
-            const int per = r->keycodes_per_modifier;
-            for (int i = 0; i < per; ++i)
-                if (codes[XCB_MAP_INDEX_CONTROL * per + i]) {
-                    code = codes[XCB_MAP_INDEX_CONTROL * per + i];
-                    break;
-                }
-            std::free(r);
-        }
-        return code;
+        const x11::Reply<xcb_get_modifier_mapping_reply_t> r(
+            xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+        if (!r)
+            return kFallbackControl;
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(r.get());
+        const int per = r->keycodes_per_modifier;
+        for (int i = 0; i < per; ++i)
+            if (codes[XCB_MAP_INDEX_CONTROL * per + i])
+                return codes[XCB_MAP_INDEX_CONTROL * per + i];
+        return kFallbackControl;
     }
 };
 
@@ -155,9 +121,8 @@ KeyEventPoster::Readiness KeyEventPoster::readiness() {
     if (!d_->ensure() || !d_->hasXTest)
         return Readiness::noDisplay;
     xcb_connection_t* c = d_->c;
-    xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const x11::Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     const xcb_window_t focus = f ? f->focus : 0;
-    std::free(f);
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == d_->root)
         return Readiness::focusElsewhere;
     // With a window manager the focus must have arrived in the window it made active; without one, any focus.
@@ -166,13 +131,12 @@ KeyEventPoster::Readiness KeyEventPoster::readiness() {
         return Readiness::focusElsewhere;
     if (!options_.allowOwnWindow && d_->pidAtom && d_->windowPid(active ? active : focus) == qint64(::getpid()))
         return Readiness::focusElsewhere;
-    xcb_query_keymap_reply_t* k = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    const x11::Reply<xcb_query_keymap_reply_t> k(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (!k)
         return Readiness::noDisplay;
     bool down = false;
     for (uint8_t byte : k->keys)
         down = down || byte != 0;
-    std::free(k);
     return down ? Readiness::keysDown : Readiness::ready;
 }
 
@@ -196,10 +160,8 @@ bool KeyEventPoster::postNow() {
             xcb_test_fake_input_checked(c, steps[i].first, steps[i].second, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     bool ok = true;
     for (auto cookie : cookies) {
-        if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
+        if (const x11::Reply<xcb_generic_error_t> e{xcb_request_check(c, cookie)})
             ok = false;
-            std::free(e);
-        }
     }
     if (!ok)
         qCWarning(lcPaste) << "The X server refused the paste keystroke";

@@ -1,7 +1,8 @@
-#include "Platform/KeyboardLayout.h"
+#include "Platform/X11/KeyboardLayout.h"
+
+#include "Platform/X11/XConnection.h"
 
 #include <cstdlib>
-#include <xcb/xcb.h>
 // xkb.h names a field "explicit"; keep it out of the C++ keyword's way.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -30,7 +31,7 @@ quint16 VKeyCodeResolver::keyCode() {
 
 struct SystemKeyboardLayout::Impl {
     mutable std::mutex mutex;
-    xcb_connection_t* c = nullptr;
+    x11::XConnection c;
     int32_t deviceID = -1;
     uint8_t xkbEventBase = 0;
     xkb_context* context = nullptr;
@@ -39,17 +40,12 @@ struct SystemKeyboardLayout::Impl {
     quint64 generation = 0;
 
     explicit Impl(const QByteArray& display) {
-        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            c = nullptr;
+        if (!c.connect(display))
             return;
-        }
         if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                          XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbEventBase,
                                          nullptr)) {
-            xcb_disconnect(c);
-            c = nullptr;
+            c.disconnect();
             return;
         }
         deviceID = xkb_x11_get_core_keyboard_device_id(c);
@@ -71,8 +67,6 @@ struct SystemKeyboardLayout::Impl {
             xkb_keymap_unref(keymap);
         if (context)
             xkb_context_unref(context);
-        if (c)
-            xcb_disconnect(c);
     }
 
     void reload() {
@@ -121,8 +115,7 @@ struct SystemKeyboardLayout::Impl {
                 xkb_keymap_unref(keymap);
             state = nullptr;
             keymap = nullptr;
-            xcb_disconnect(c);
-            c = nullptr;
+            c.disconnect();
             return;
         }
         if (rebuild)

@@ -1,7 +1,8 @@
-#include "Platform/PasteEventTap.h"
+#include "Platform/X11/PasteEventTap.h"
 
 #include "Core/Logging.h"
-#include "Platform/KeyEventLedger.h"
+#include "Platform/X11/KeyEventLedger.h"
+#include "Platform/X11/XConnection.h"
 #include "Platform/X11/XInputOwnGrab.h"
 
 #include <QMetaObject>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
 // xkb.h names a field "explicit"; keep it out of the C++ keyword's way.
 #define explicit explicit_
@@ -57,27 +57,20 @@ public:
     // Runs on the tap thread.
     bool open() {
         closeConnection();
-        const QByteArray& display = owner_.options_.displayName;
-        int screen = 0;
-        c_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
-        if (xcb_connection_has_error(c_)) {
+        if (!c_.connect(owner_.options_.displayName)) {
             closeConnection();
             return false;
         }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        root_ = it.rem ? it.data->root : 0;
-        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c_, &xcb_input_id);
-        if (!root_ || !xi || !xi->present) {
+        root_ = c_.root();
+        const xcb_query_extension_reply_t* xi = c_.extension(&xcb_input_id);
+        if (!root_ || !xi) {
             closeConnection();
             return false;
         }
         xiOpcode_ = xi->major_opcode;
-        xcb_input_xi_query_version_reply_t* v =
-            xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr);
+        const x11::Reply<xcb_input_xi_query_version_reply_t> v(
+            xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr));
         const bool xi22 = v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
-        std::free(v);
         if (!xi22 || !findDevices()) {
             closeConnection();
             return false;
@@ -129,9 +122,7 @@ public:
         xkbState_ = nullptr;
         xkbKeymap_ = nullptr;
         xkbContext_ = nullptr;
-        if (c_)
-            xcb_disconnect(c_);
-        c_ = nullptr;
+        c_.disconnect();
         grabbedKey_ = 0;
         stashed_.reset();
     }
@@ -535,7 +526,7 @@ private:
     }
 
     PasteEventTap& owner_;
-    xcb_connection_t* c_ = nullptr;
+    x11::XConnection c_;
     xcb_window_t root_ = 0;
     uint8_t xiOpcode_ = 0;
     uint8_t xkbEventBase_ = 0;

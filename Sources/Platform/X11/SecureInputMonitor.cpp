@@ -1,12 +1,10 @@
-#include "Platform/SecureInputMonitor.h"
+#include "Platform/X11/SecureInputMonitor.h"
 
+#include "Platform/X11/XConnection.h"
 #include "Platform/X11/XInputOwnGrab.h"
 
 #include <QList>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <xcb/xcb.h>
 
 namespace vimo {
 
@@ -19,46 +17,28 @@ constexpr uint32_t kFuture = 10 * 60 * 1000;
 struct SecureInputMonitor::Impl {
     std::mutex mutex;
     QByteArray display;
-    xcb_connection_t* c = nullptr;
+    x11::XConnection c;
     xcb_window_t root = 0;
     xcb_window_t clockWindow = 0;
     xcb_atom_t clientList = 0;
 
     explicit Impl(QByteArray d) : display(std::move(d)) {}
-    ~Impl() { disconnect(); }
-
-    void disconnect() {
-        if (c)
-            xcb_disconnect(c);
-        c = nullptr;
-    }
 
     bool ensure() {
-        if (c && !xcb_connection_has_error(c))
+        if (c.isConnected())
             return true;
-        disconnect();
-        int screen = 0;
-        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
-        if (xcb_connection_has_error(c)) {
-            disconnect();
+        if (!c.connect(display))
+            return false;
+        if (!c.root()) {
+            c.disconnect();
             return false;
         }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem) {
-            disconnect();
-            return false;
-        }
-        root = it.data->root;
+        root = c.root();
         clockWindow = xcb_generate_id(c);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, 0, clockWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, &mask);
-        const char name[] = "_NET_CLIENT_LIST";
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-        clientList = r ? r->atom : 0;
-        std::free(r);
+        clientList = c.atom("_NET_CLIENT_LIST", true);
         return true;
     }
 
@@ -66,13 +46,10 @@ struct SecureInputMonitor::Impl {
     std::optional<xcb_timestamp_t> serverTime() {
         xcb_change_property(c, XCB_PROP_MODE_APPEND, clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
         xcb_flush(c);
-        while (xcb_generic_event_t* ev = xcb_wait_for_event(c)) {
-            const bool mine = (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                              reinterpret_cast<xcb_property_notify_event_t*>(ev)->window == clockWindow;
-            const xcb_timestamp_t t = mine ? reinterpret_cast<xcb_property_notify_event_t*>(ev)->time : 0;
-            std::free(ev);
-            if (mine)
-                return t;
+        while (const x11::Reply<xcb_generic_event_t> ev{xcb_wait_for_event(c)}) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(ev.get());
+            if ((ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == clockWindow)
+                return notify->time;
         }
         return std::nullopt;
     }
@@ -80,22 +57,20 @@ struct SecureInputMonitor::Impl {
     QList<xcb_window_t> candidates() {
         QList<xcb_window_t> windows;
         if (clientList) {
-            xcb_get_property_reply_t* r =
-                xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            const x11::Reply<xcb_get_property_reply_t> r(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
             if (r && r->format == 32) {
-                const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
-                for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+                for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
                     windows.append(w[i]);
             }
-            std::free(r);
         }
         // Windows the window manager does not list (override-redirect, or no window manager at all).
-        if (xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-            const xcb_window_t* kids = xcb_query_tree_children(t);
-            for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+        if (const x11::Reply<xcb_query_tree_reply_t> t{xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)}) {
+            const xcb_window_t* kids = xcb_query_tree_children(t.get());
+            for (int i = 0; i < xcb_query_tree_children_length(t.get()); ++i)
                 if (!windows.contains(kids[i]))
                     windows.append(kids[i]);
-            std::free(t);
         }
         return windows;
     }
@@ -127,10 +102,9 @@ bool SecureInputMonitor::keyboardGrabbedByAnotherClient() const {
     if (!now)
         return false;
     xcb_connection_t* c = d_->c;
-    xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, d_->root, *now + kFuture, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const x11::Reply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, d_->root, *now + kFuture, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
     const uint8_t status = r ? r->status : uint8_t(XCB_GRAB_STATUS_INVALID_TIME);
-    std::free(r);
     if (status == XCB_GRAB_STATUS_SUCCESS) { // a server that ignored the time: give the keyboard straight back
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
         xcb_flush(c);
@@ -162,16 +136,15 @@ bool SecureInputMonitor::promptWindowShown() const {
     };
     bool shown = false;
     for (qsizetype i = 0; i < windows.size(); ++i) {
-        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attrs[i], nullptr);
-        xcb_get_property_reply_t* p = xcb_get_property_reply(c, classes[i], nullptr);
+        const x11::Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attrs[i], nullptr));
+        const x11::Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, classes[i], nullptr));
         if (!shown && a && a->map_state == XCB_MAP_STATE_VIEWABLE && p && p->format == 8) {
-            const QByteArray raw(static_cast<const char*>(xcb_get_property_value(p)), xcb_get_property_value_length(p));
+            const QByteArray raw(static_cast<const char*>(xcb_get_property_value(p.get())),
+                                 xcb_get_property_value_length(p.get()));
             for (const QByteArray& part : raw.split('\0'))
                 if (!part.isEmpty() && matches(QString::fromUtf8(part)))
                     shown = true;
         }
-        std::free(a);
-        std::free(p);
     }
     return shown;
 }

@@ -1,4 +1,4 @@
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboard.h"
 
 #include "Models/PasteboardType.h"
 #include "Platform/X11/ClipboardConnection.h"

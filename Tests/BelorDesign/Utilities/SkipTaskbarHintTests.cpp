@@ -1,5 +1,6 @@
 // The skip-taskbar hint on real windows, read back from the X server the way a taskbar would.
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
+#include "Platform/X11/SkipTaskbarHint.h"
 
 #include <QApplication>
 #include <QTest>
@@ -48,6 +49,7 @@ bool skipsTaskbar(QWidget* w) {
 TEST(SkipTaskbarHintTest, AccessoryWindowsStayOutOfTheTaskbarAndRegularOnesComeBack) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     BelorDockVisibility& dock = BelorDockVisibility::shared();
+    dock.setNativeHint(&x11::setSkipTaskbarHint);
     dock.setIsActiveSource([] { return false; });
     dock.setActivationPolicy(BelorActivationPolicy::accessory);
 

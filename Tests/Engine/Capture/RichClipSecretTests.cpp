@@ -10,7 +10,7 @@
 #include "Engine/Secrets/Redactor.h"
 #include "Engine/Secrets/SecretScanner.h"
 #include "Engine/Storage/HistoryStore.h"
-#include "Engine/Storage/SqlConnection.h"
+#include "Engine/Storage/Sql/SqlConnection.h"
 #include "Fakes/FakeDateProvider.h"
 #include "Fakes/FakeFrontmostApp.h"
 #include "Fakes/FakePasteboard.h"

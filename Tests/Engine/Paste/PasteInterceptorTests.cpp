@@ -3,6 +3,7 @@
 #include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
+#include "Support/Paste/PasteRig.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -55,40 +56,22 @@ public:
     void setHoldOnTimeout(bool on) override { hold = on; }
 };
 
-struct InterceptorFixture : ::testing::Test {
-    RepresentationStore history;
+// The clipboard, the paste keystroke and the clock the rig is built on (a base, so they exist before it).
+struct InterceptorEdges {
     StallingPasteboard pasteboard;
-    SimplePreparer preparer;
-    Frontmost frontmost;
-    Trust trust;
     Poster poster;
-    Authenticator auth;
-    StaticSettings settings;
-    ClipboardPreparationCache cache;
     ManualClock clock;
-    SecureInput secureInput;
-    TokenScanner scanner;
-    MarkerRedactor redactor;
-    PasteService service{history, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
-    PasteInterceptor interceptor{service,
-                                 cache,
-                                 pasteboard,
-                                 frontmost,
-                                 secureInput,
-                                 settings,
-                                 poster,
-                                 clock,
-                                 UnpreparedClipboardGuard(&scanner, &redactor),
-                                 {},
-                                 [] { return kV; }};
+};
+
+struct InterceptorFixture : ::testing::Test, InterceptorEdges, PasteRig {
+    InterceptorFixture() : PasteRig({pasteboard, poster, clock, {}, [] { return kV; }}) {}
+
     const AppRef chat{"org.example.chat", "Chat"};
     const AppRef editor{"org.example.editor", "Editor"};
-    QList<qint64> redactions;
 
     void SetUp() override {
         pasteboard.clock = &clock;
         settings.value.protectedApps = {chat};
-        interceptor.onRedacted = [this](qint64 n) { redactions << n; };
     }
 
     // The user's secret on the clipboard, prepared by capture.
@@ -341,7 +324,7 @@ TEST_F(InterceptorFixture, UnpreparedSecretIsRedactedByTheGuardAndPlainTextPasse
 
 TEST_F(InterceptorFixture, RestoreWaitsForTheTargetToFetchTheSwappedClipboard) {
     bool read = false;
-    interceptor.wasClipboardRead = [&](qint64) { return read; };
+    wasClipboardRead = [&](qint64) { return read; };
     secretOnClipboard();
     frontmost.app = chat;
     interceptor.handle(ctrlV());
@@ -371,7 +354,7 @@ TEST_F(InterceptorFixture, CtrlVRepeatsTheLastSequenceUnlessOurWindowIsKey) {
     clock.advance(1);
     const int posts = poster.posts;
     bool ownWindow = true;
-    interceptor.isOwnWindowKey = [&] { return ownWindow; };
+    isOwnWindowKey = [&] { return ownWindow; };
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::pass);
     ownWindow = false;
     EXPECT_EQ(interceptor.handle(ctrlV()), PasteInterceptor::Result::swallow);
@@ -490,15 +473,11 @@ TEST_F(InterceptorFixture, ALateSecondCtrlVWhileASwapIsPendingIsDropped) {
 
 TEST_F(InterceptorFixture, TheTapHoldsLatePressesExactlyWhileAProtectedAppIsInFront) {
     RecordingTap* tap = nullptr;
-    auto withTap = std::make_unique<PasteInterceptor>(
-        service, cache, pasteboard, frontmost, secureInput, settings, poster, clock,
-        UnpreparedClipboardGuard(&scanner, &redactor),
-        [&tap]() -> std::unique_ptr<KeyEventTapping> {
-            auto made = std::make_unique<RecordingTap>();
-            tap = made.get();
-            return made;
-        },
-        [] { return kV; });
+    auto withTap = makeInterceptor([&tap]() -> std::unique_ptr<KeyEventTapping> {
+        auto made = std::make_unique<RecordingTap>();
+        tap = made.get();
+        return made;
+    });
     frontmost.app = chat;
     ASSERT_TRUE(withTap->start());
     ASSERT_NE(tap, nullptr);

@@ -1,5 +1,5 @@
 #include "Engine/Storage/BlobStore.h"
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 #include "StorageTestSupport.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "Engine/Storage/DatabaseError.h"
 #include "Engine/Storage/HistoryDatabase.h"
 #include "Engine/Storage/HistorySchema.h"
-#include "Engine/Storage/Migrator.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
+#include "Engine/Storage/Sql/Migrator.h"
 #include "StorageTestSupport.h"
 #include "Support/DamagedDatabase.h"
 

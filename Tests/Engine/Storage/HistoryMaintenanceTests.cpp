@@ -1,4 +1,4 @@
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 #include "StorageTestSupport.h"
 
 using namespace vimo;

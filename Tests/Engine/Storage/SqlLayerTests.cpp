@@ -1,6 +1,6 @@
-#include "Engine/Storage/DatabaseError.h"
-#include "Engine/Storage/DatabasePool.h"
-#include "Engine/Storage/Migrator.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabasePool.h"
+#include "Engine/Storage/Sql/Migrator.h"
 #include "StorageTestSupport.h"
 
 #include <atomic>

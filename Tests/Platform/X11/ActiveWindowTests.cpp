@@ -1,7 +1,7 @@
 #include "Core/Identifier.h"
 #include "Engine/Capture/FrontmostAppTracker.h"
-#include "Platform/ActiveWindowWatcher.h"
-#include "Platform/WindowApplicationResolver.h"
+#include "Platform/Linux/WindowApplicationResolver.h"
+#include "Platform/X11/ActiveWindowWatcher.h"
 #include "Support/TestEnvironment.h"
 #include "XTestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "ExitWatchClock.h"
 #include "Models/PasteboardType.h"
-#include "Platform/SystemIdleTime.h"
-#include "Platform/SystemPasteboard.h"
-#include "Platform/SystemPasteboardPrivacy.h"
 #include "Platform/X11/ClipboardConnection.h"
+#include "Platform/X11/SystemIdleTime.h"
+#include "Platform/X11/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboardPrivacy.h"
 #include "Support/ManualClock.h"
 #include "XTestSupport.h"
 

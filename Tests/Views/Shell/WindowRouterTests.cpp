@@ -1,5 +1,5 @@
 #include "Fakes/PasteFakes.h"
-#include "Platform/AccessibilityGrantFlow.h"
+#include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QCoreApplication>

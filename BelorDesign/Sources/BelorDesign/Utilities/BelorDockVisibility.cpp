@@ -6,23 +6,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace vimo {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // Top-level widgets in the order of the application's window list (the order their windows were created);
 // QApplication::topLevelWidgets() has no defined order.
@@ -43,7 +30,6 @@ BelorDockVisibility::BelorDockVisibility(QObject* parent) : QObject(parent) {
     scheduler_ = [](double seconds, QObject* context, std::function<void()> task) {
         QTimer::singleShot(int(seconds * 1000), context, std::move(task));
     };
-    applier_ = &BelorDockVisibility::applyX11Hint;
     isActive_ = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     keyWindow_ = [] { return QApplication::activeWindow(); };
     if (QCoreApplication::instance())
@@ -142,54 +128,12 @@ void BelorDockVisibility::applyHint(QWidget* window) {
         applier_(window, policy_ == BelorActivationPolicy::accessory);
 }
 
-void BelorDockVisibility::applyX11Hint(QWidget* window, bool skipTaskbar) {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    xcb_connection_t* c = x11->connection();
-    if (!c)
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
-        return;
-
-    // Before mapping, the property itself is what the window manager reads (Qt keeps atoms it does not manage when
-    // it maps the window).
-    QList<xcb_atom_t> atoms;
-    if (xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
-        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-                atoms.append(data[i]);
-        }
-        std::free(reply);
-    }
-    atoms.removeAll(skip);
-    if (skipTaskbar)
-        atoms.append(skip);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
-                        atoms.constData());
-
-    // A mapped window's state belongs to the window manager: ask it (EWMH _NET_WM_STATE client message).
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (screen) {
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = state;
-        message.data.data32[0] = skipTaskbar ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
-        message.data.data32[1] = skip;
-        message.data.data32[2] = 0;
-        message.data.data32[3] = 1; // source: a normal application
-        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-    }
-    xcb_flush(c);
+void BelorDockVisibility::setNativeHint(NativeHint hint) {
+    applier_ = [hint = std::move(hint)](QWidget* window, bool skipTaskbar) {
+        // Before its native window exists a window has nothing to hint; its show event comes back for it.
+        if (hint && window && window->testAttribute(Qt::WA_WState_Created))
+            hint(quintptr(window->winId()), skipTaskbar);
+    };
 }
 
 void setDockVisibility(bool visible) {

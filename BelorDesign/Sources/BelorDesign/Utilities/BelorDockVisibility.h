@@ -19,8 +19,11 @@ class BelorDockVisibility final : public QObject {
 public:
     // Runs `task` once after `seconds` on `context`'s thread, unless `context` is gone.
     using Scheduler = std::function<void(double seconds, QObject* context, std::function<void()> task)>;
-    // Puts the hint on one native window (true: keep it out of the taskbar).
+    // Puts the hint on one window (true: keep it out of the taskbar).
     using HintApplier = std::function<void(QWidget* window, bool skipTaskbar)>;
+    // The same for one native window, by its id. The library knows no windowing system: the program hands in the
+    // platform's own. Without one (or an applier) no window is hinted.
+    using NativeHint = std::function<void(quintptr nativeWindow, bool skipTaskbar)>;
 
     static constexpr double kRestoreDelay = 0.2;
 
@@ -41,6 +44,8 @@ public:
 
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
     void setHintApplier(HintApplier applier) { applier_ = std::move(applier); }
+    // An applier that hints each window once its native window exists; replaces the applier.
+    void setNativeHint(NativeHint hint);
     // Whether the program is the active application (default: the application state).
     void setIsActiveSource(std::function<bool()> source) { isActive_ = std::move(source); }
     // The window that has the keyboard focus (default: QApplication::activeWindow()).
@@ -51,9 +56,6 @@ public:
     static bool canBecomeMain(const QWidget* window);
     // The windows the hint applies to: top-level windows that the window manager manages.
     static bool takesHint(const QWidget* window);
-
-    // The hint on a real X11 window (does nothing on other platforms or before the window exists).
-    static void applyX11Hint(QWidget* window, bool skipTaskbar);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

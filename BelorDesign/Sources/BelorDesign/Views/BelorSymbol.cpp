@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 
 namespace vimo {
 
@@ -57,8 +56,10 @@ QPainterPath check() {
     return p;
 }
 
-const QSet<QString>& known() {
-    static const QSet<QString> names{
+} // namespace
+
+const QStringList& names() {
+    static const QStringList list{
         "magnifyingglass",
         "xmark.circle.fill",
         "exclamationmark.triangle",
@@ -82,12 +83,11 @@ const QSet<QString>& known() {
         "square.on.square",
         "checkmark.shield",
     };
-    return names;
+    return list;
 }
-} // namespace
 
 bool isKnown(const QString& name) {
-    return known().contains(name);
+    return names().contains(name);
 }
 
 void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush) {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace vimo {
@@ -11,6 +12,8 @@ namespace vimo {
 // here is drawn as a circle with the name's first letter.
 namespace BelorSymbol {
 void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush);
+// Every name drawn as its own shape.
+const QStringList& names();
 bool isKnown(const QString& name);
 } // namespace BelorSymbol
 

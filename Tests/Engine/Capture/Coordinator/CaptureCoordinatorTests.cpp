@@ -3,6 +3,7 @@
 #include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
+#include "Support/Paste/PasteRig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,22 +99,22 @@ public:
 struct CoordinatorFixture : ::testing::Test {
     MemoryPasteboard pasteboard;
     ClipStore history;
-    ClipboardPreparationCache cache;
     UpperCasingPreparer preparer;
-    Frontmost frontmost;
-    Trust trust;
     Poster poster;
-    Authenticator auth;
-    StaticSettings settings;
     ManualClock clock;
+    // The paste engine beside capture, sharing its clipboard, preparation cache, settings and frontmost application.
+    PasteRig paste{{pasteboard, poster, clock, {}, {}, &preparer}};
+    ClipboardPreparationCache& cache = paste.cache;
+    Frontmost& frontmost = paste.frontmost;
+    StaticSettings& settings = paste.settings;
+    RepresentationStore& pasteHistory = paste.history; // the paste service reads what the stack serves from here
+    PasteService& service = paste.service;
     Privacy privacy;
     Idle idle;
     NoSecrets scanner;
     Unchanged redactor;
     SystemDates dates;
     NoRecognition recognizer;
-    RepresentationStore pasteHistory; // the paste service reads what the stack serves from here
-    PasteService service{pasteHistory, pasteboard, preparer, frontmost, trust, poster, auth, settings, cache, clock};
     CapturePipeline pipeline{pasteboard, frontmost, settings, history, scanner, redactor, dates};
     OCRIndexer ocr{history, recognizer, idle, settings, clock, [](std::function<void()>) {}};
     CaptureCoordinator coordinator{pasteboard,

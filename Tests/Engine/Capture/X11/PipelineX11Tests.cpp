@@ -7,7 +7,7 @@
 #include "Fakes/FakeFrontmostApp.h"
 #include "Fakes/NullHistoryStore.h"
 #include "Models/PasteboardType.h"
-#include "Platform/SystemPasteboard.h"
+#include "Platform/X11/SystemPasteboard.h"
 #include "Support/ManualClock.h"
 #include "Support/TestEnvironment.h"
 #include "XTestSupport.h"

@@ -1,6 +1,6 @@
-#include "Platform/DesktopEntries.h"
-#include "Platform/SystemAppNameResolver.h"
-#include "Platform/WindowApplicationResolver.h"
+#include "Platform/Linux/DesktopEntries.h"
+#include "Platform/Linux/SystemAppNameResolver.h"
+#include "Platform/Linux/WindowApplicationResolver.h"
 #include "Support/TestEnvironment.h"
 
 #include <QDir>

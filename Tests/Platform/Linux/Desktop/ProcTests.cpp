@@ -1,4 +1,4 @@
-#include "Platform/ProcessListing.h"
+#include "Platform/Linux/SystemProcessLister.h"
 #include "Support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // glib's headers use "signals" as a field name, so they come before any Qt header.
 #include <libsecret/secret.h>
 
-#include "Platform/KeychainStore.h"
+#include "Platform/Linux/KeychainStore.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

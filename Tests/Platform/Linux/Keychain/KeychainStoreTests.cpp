@@ -2,7 +2,7 @@
 #include <libsecret/secret.h>
 
 #include "Engine/Secrets/CryptoVault.h"
-#include "Platform/KeychainStore.h"
+#include "Platform/Linux/KeychainStore.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

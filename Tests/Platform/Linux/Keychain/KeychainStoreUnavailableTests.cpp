@@ -1,4 +1,4 @@
-#include "Platform/KeychainStore.h"
+#include "Platform/Linux/KeychainStore.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Device-owner authentication against a fake polkit authority on a private peer-to-peer D-Bus connection.
-#include "Platform/PolkitAuthenticator.h"
+#include "Platform/Linux/PolkitAuthenticator.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

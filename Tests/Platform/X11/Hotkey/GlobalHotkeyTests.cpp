@@ -3,7 +3,7 @@
 #include "BelorDesign/Components/BelorShortcutRecorderModel.h"
 #include "Fakes/FakeUserDefaults.h"
 #include "KeyPostTargetProcess.h"
-#include "Platform/SecureInputMonitor.h"
+#include "Platform/X11/SecureInputMonitor.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Platform/X11/XInputOwnGrab.h"
 #include "Support/EventLoop.h"

@@ -1,4 +1,4 @@
-#include "Platform/KeyboardLayout.h"
+#include "Platform/X11/KeyboardLayout.h"
 
 #include <QHash>
 #include <gtest/gtest.h>

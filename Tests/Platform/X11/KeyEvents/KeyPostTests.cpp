@@ -1,8 +1,8 @@
 // The paste keystroke against a real window of another process.
 #include "KeyPostTargetProcess.h"
-#include "Platform/KeyEventLedger.h"
-#include "Platform/KeyEventPoster.h"
-#include "Platform/KeyboardLayout.h"
+#include "Platform/X11/KeyEventLedger.h"
+#include "Platform/X11/KeyEventPoster.h"
+#include "Platform/X11/KeyboardLayout.h"
 #include "Support/ManualClock.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "Platform/AccessibilityGrantFlow.h"
+#include "Platform/X11/AccessibilityGrantFlow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Accessibility and secure-input probes against a real X server.
 #include "KeyPostTargetProcess.h"
-#include "Platform/AccessibilityPermission.h"
-#include "Platform/SecureInputMonitor.h"
+#include "Platform/X11/AccessibilityPermission.h"
+#include "Platform/X11/SecureInputMonitor.h"
 
 #include <QProcess>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Platform/InterceptedKeyEvent.h"
-#include "Platform/KeyboardLayout.h"
+#include "Platform/KeyEventTapping.h"
+#include "Platform/X11/KeyboardLayout.h"
 
 #include <QList>
 #include <atomic>
@@ -20,7 +20,12 @@ class KeyEventLedger;
 // never stay frozen: it passes the press, or drops it while the hold is on. Raw XInput events report every other key
 // press and every mouse click. All of this runs on a connection and thread of its own; the callbacks run on the thread
 // that created the tap (the GUI thread).
-class PasteEventTap final {
+//
+// onKeyDown gets every key press, once. For a grabbed Ctrl+V (`event.grabbed`) true swallows it; for any other key
+// the answer is ignored, the key has already gone on. The program's own posted Ctrl+V is replayed at once on the
+// tap's thread and not reported: nothing about it needs deciding. onMouseDown gets a left, right, middle or extra
+// button press anywhere (the wheel does not count).
+class PasteEventTap final : public KeyEventTapping {
 public:
     struct Options {
         double decisionTimeout = 0.15;
@@ -30,24 +35,17 @@ public:
 
     PasteEventTap(VKeyCodeResolver& resolver, KeyEventLedger& ledger, Clock& clock);
     PasteEventTap(VKeyCodeResolver& resolver, KeyEventLedger& ledger, Clock& clock, Options options);
-    ~PasteEventTap(); // stops
-
-    // Every key press, once. For a grabbed Ctrl+V (`event.grabbed`) true swallows it; for any other key the
-    // answer is ignored, the key has already gone on. The program's own posted Ctrl+V is replayed at once on the
-    // tap's thread and not reported here: nothing about it needs deciding.
-    std::function<bool(const InterceptedKeyEvent&)> onKeyDown;
-    // A left, right, middle or extra button press anywhere (the wheel does not count).
-    std::function<void()> onMouseDown;
+    ~PasteEventTap() override; // stops
 
     // True when the grab is in place; false without an X display with XInput 2.2 or when another program holds
     // the same grab. A second call on a running tap changes nothing and answers true.
-    bool start();
-    void stop();
-    bool isRunning() const;
+    bool start() override;
+    void stop() override;
+    bool isRunning() const override;
 
     // While on, the watchdog drops a press whose decision is late instead of passing it: the program then carries
     // out the paste itself, or none. Off at first; safe from any thread, read when the watchdog fires.
-    void setHoldOnTimeout(bool hold);
+    void setHoldOnTimeout(bool hold) override;
     bool holdsOnTimeout() const;
 
     // The keycode currently grabbed (follows layout changes).

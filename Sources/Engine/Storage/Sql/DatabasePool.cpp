@@ -1,7 +1,7 @@
-#include "Engine/Storage/DatabasePool.h"
+#include "Engine/Storage/Sql/DatabasePool.h"
 
 #include "Core/Logging.h"
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QElapsedTimer>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "Engine/Storage/SqlStatement.h"
+#include "Engine/Storage/Sql/SqlStatement.h"
 
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <sqlite3.h>
 

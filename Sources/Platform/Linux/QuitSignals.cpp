@@ -1,4 +1,4 @@
-#include "Helpers/QuitSignals.h"
+#include "Platform/Linux/QuitSignals.h"
 
 #include "Core/Logging.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Storage/SqlConnection.h"
+#include "Engine/Storage/Sql/SqlConnection.h"
 
 #include <QString>
 #include <atomic>

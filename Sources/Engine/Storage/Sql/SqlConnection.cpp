@@ -1,6 +1,6 @@
-#include "Engine/Storage/SqlConnection.h"
+#include "Engine/Storage/Sql/SqlConnection.h"
 
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QFile>
 #include <sqlite3.h>

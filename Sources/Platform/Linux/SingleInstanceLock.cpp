@@ -1,4 +1,4 @@
-#include "Helpers/SingleInstanceLock.h"
+#include "Platform/Linux/SingleInstanceLock.h"
 
 #include "Core/Identifier.h"
 #include "Core/XdgPaths.h"

@@ -1,4 +1,4 @@
-#include "Engine/Cleanup/ClipboardPreparationCache.h"
+#include "Engine/Paste/ClipboardPreparationCache.h"
 
 #include <gtest/gtest.h>
 #include <thread>

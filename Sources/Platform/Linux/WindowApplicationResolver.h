@@ -3,7 +3,7 @@
 #include "Core/XdgPaths.h"
 #include "Models/AppRef.h"
 #include "Platform/ActiveApplicationSource.h"
-#include "Platform/DesktopEntries.h"
+#include "Platform/Linux/DesktopEntries.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Platform/KeyboardLayout.h"
+#include "Platform/X11/KeyboardLayout.h"
 #include "Protocols/KeyEventPosting.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Storage/SqlStatement.h"
+#include "Engine/Storage/Sql/SqlStatement.h"
 
 #include <QString>
 #include <memory>

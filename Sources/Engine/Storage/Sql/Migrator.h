@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/Storage/DatabasePool.h"
+#include "Engine/Storage/Sql/DatabasePool.h"
 
 #include <QList>
 #include <QString>

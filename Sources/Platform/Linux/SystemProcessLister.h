@@ -1,18 +1,12 @@
 #pragma once
 
+#include "Platform/RunningProcess.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace vimo {
-
-// One process of the system: its application's identifier when known, and its name.
-struct RunningProcess {
-    std::optional<QString> bundleID;
-    std::optional<QString> name;
-
-    friend bool operator==(const RunningProcess&, const RunningProcess&) = default;
-};
 
 // The process list from /proc. A process's name is its executable's file name, else the file name of argv[0],
 // else its comm; other users' processes usually fall back to argv[0].

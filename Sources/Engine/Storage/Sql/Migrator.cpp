@@ -1,6 +1,6 @@
-#include "Engine/Storage/Migrator.h"
+#include "Engine/Storage/Sql/Migrator.h"
 
-#include "Engine/Storage/DatabaseError.h"
+#include "Engine/Storage/Sql/DatabaseError.h"
 
 #include <QSet>
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vimo::x11 {
+
+// Keeps one of the program's own top-level windows out of the taskbar and window switcher, or lets it back in:
+// the EWMH skip-taskbar state, set on the toolkit's own X connection. Does nothing outside X11. GUI thread only.
+void setSkipTaskbarHint(quintptr window, bool skipTaskbar);
+
+} // namespace vimo::x11
