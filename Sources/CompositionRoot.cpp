@@ -55,6 +55,10 @@
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include "Platform/Linux/AppListProvider.h"
+#include "Platform/Linux/DesktopAppIcons.h"
+#include "Platform/Linux/WorkspaceAppInstallChecker.h"
+
 namespace vimo {
 
 const UpdaterConfiguration& vimoUpdaterConfiguration() {
@@ -109,6 +113,8 @@ CompositionRoot::CompositionRoot(Options options)
     thumbnails_ = std::make_unique<ThumbnailCache>(kThumbnailCostLimit,
                                                    std::make_shared<PurgeableThumbnailStorage>(kThumbnailCostLimit));
     preparationCache_ = std::make_unique<ClipboardPreparationCache>();
+    appInstalls_ = std::make_unique<WorkspaceAppInstallChecker>();
+    appIcons_ = std::make_unique<DesktopAppIcons>();
 
     // 4-5. Throw-away stores of earlier launches go before the history opens; then the data folder.
     EngineDirectories::removeStaleFallbackStores();
@@ -218,6 +224,7 @@ CompositionRoot::CompositionRoot(Options options)
     if (auto* store = dynamic_cast<HistoryStore*>(history_.get()))
         textPurger_ = std::make_unique<DeletedTextPurger>(*store, clock_, *idleTime_);
     kvm_ = std::make_unique<KVMDetector>([] { return SystemProcessLister::runningProcesses(); });
+    appList_ = std::make_unique<AppListProvider>();
     loginItem_ = std::make_unique<LaunchAtLogin>();
     if (isTeamSigned_ && options_.makeTeamUpdater)
         updater_ = options_.makeTeamUpdater();

@@ -19,6 +19,9 @@ namespace vimo {
 class AccessibilityChecking;
 class AccessibilityGrantFlow;
 class ActiveWindowWatcher;
+class AppIconProviding;
+class AppInstallChecking;
+class AppListing;
 class BundleFormatter;
 class CaptureCoordinator;
 class CapturePipeline;
@@ -117,6 +120,10 @@ public:
     CapturePipeline& pipeline() const { return *pipeline_; }
     RetentionManager& retention() const { return *retention_; }
     KVMDetecting& kvm() const { return *kvm_; }
+    // The installed applications for the settings window's choosers, whether one is still installed, its icon.
+    AppListing& appList() const { return *appList_; }
+    AppInstallChecking& appInstalls() const { return *appInstalls_; }
+    AppIconProviding& appIcons() const { return *appIcons_; }
     LoginItemManaging& loginItem() const { return *loginItem_; }
     UpdaterService& updater() const { return *updater_; }
     PasteboardPrivacyChecking& pasteboardPrivacy() const { return *pasteboardPrivacy_; }
@@ -152,6 +159,8 @@ private:
 
     std::unique_ptr<ThumbnailCache> thumbnails_;
     std::unique_ptr<ClipboardPreparationCache> preparationCache_;
+    std::unique_ptr<AppInstallChecking> appInstalls_;
+    std::unique_ptr<AppIconProviding> appIcons_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<CryptoVault> vault_;
     std::unique_ptr<SecretScanner> scanner_;
@@ -183,6 +192,7 @@ private:
     std::unique_ptr<RetentionManager> retention_;
     std::unique_ptr<DeletedTextPurger> textPurger_; // removes deleted text from the full-text index while idle
     std::unique_ptr<KVMDetecting> kvm_;
+    std::unique_ptr<AppListing> appList_;
     std::unique_ptr<LoginItemManaging> loginItem_;
     std::unique_ptr<UpdaterService> updater_;
     std::unique_ptr<AccessibilityGrantFlow> accessibilityGrant_;

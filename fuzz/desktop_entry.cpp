@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(entry->name == entry->name.trimmed());
     FUZZ_CHECK(!entry->execName.contains(QLatin1Char('/')));
     FUZZ_CHECK(!entry->tryExecName.contains(QLatin1Char('/')));
+    FUZZ_CHECK(!entry->localizedName(QStringLiteral("de_AT.UTF-8@euro")).isEmpty());
     return 0;
 }

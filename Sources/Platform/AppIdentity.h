@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 
@@ -27,6 +28,21 @@ inline bool same(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
         return false;
     return a == b || canonical(a) == canonical(b);
+}
+
+// Every identifier under which the application `id` names may be installed, `id` first, then its desktop ids in
+// alias-table order and its preset identifier: exactly the identifiers same() pairs with `id`.
+inline QStringList installIDs(const QString& id) {
+    if (id.isEmpty())
+        return {};
+    QStringList ids{id};
+    const QString preset = canonical(id);
+    for (const QString& alias : AppIdAliases::desktopIDs(preset))
+        if (!ids.contains(alias))
+            ids.append(alias);
+    if (!ids.contains(preset))
+        ids.append(preset);
+    return ids;
 }
 
 inline bool same(const std::optional<QString>& a, const QString& b) {

@@ -1,6 +1,8 @@
 #include "Support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -53,6 +55,14 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     QDir(path_).removeRecursively();
+}
+
+bool TempDir::write(const QString& name, const QByteArray& data) const {
+    const QString path = file(name);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
 } // namespace vimo::test

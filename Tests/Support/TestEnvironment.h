@@ -22,6 +22,8 @@ public:
 
     const QString& path() const { return path_; }
     QString file(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+    // Writes `data` to file(name), making the folders on the way; false when that fails.
+    bool write(const QString& name, const QByteArray& data) const;
 
 private:
     QString path_;

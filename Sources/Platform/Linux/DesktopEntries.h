@@ -3,6 +3,7 @@
 #include "Core/XdgPaths.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,10 +16,21 @@ namespace vimo {
 struct DesktopEntry {
     QString id;
     QString name;
+    QMap<QString, QString> localizedNames; // Name[<locale>] by <locale>
+    QString icon;                          // a theme icon name, or an absolute file path
     QString startupWMClass;
     QString execName;    // file name of Exec's program
     QString tryExecName; // file name of TryExec
     bool noDisplay = false;
+    QStringList onlyShowIn;
+    QStringList notShowIn;
+
+    // The name for a message locale such as "de_AT.UTF-8@euro": lang_COUNTRY@MODIFIER, lang_COUNTRY,
+    // lang@MODIFIER, lang, then the plain Name.
+    QString localizedName(const QString& locale) const;
+    // Whether a menu on these desktops ($XDG_CURRENT_DESKTOP) lists the entry: not NoDisplay, and OnlyShowIn and
+    // NotShowIn allow it.
+    bool isShown(const QStringList& currentDesktops) const;
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };
@@ -26,11 +38,20 @@ struct DesktopEntry {
 class DesktopEntries {
 public:
     DesktopEntries() = default;
-    // Reads <dir>/applications below every data dir; the first dir holding an id wins (Hidden=true there hides
-    // the id everywhere).
+    // Reads <dir>/applications and its direct subfolders below every data dir; the first dir holding an id wins
+    // (Hidden=true there hides the id everywhere). Within one dir a file directly in "applications" comes before
+    // a subfolder's file of the same id, and subfolders go by name.
     static DesktopEntries load(const QStringList& dataDirs = xdg::dataDirs());
+    // The entry load() would give for `id`, found by the file names the id can have instead of by listing every
+    // folder. Ids that cannot name a file there (a '/', a hidden name) give none.
+    static std::optional<DesktopEntry> find(const QString& id, const QStringList& dataDirs = xdg::dataDirs());
     // The [Desktop Entry] group of one file; absent for anything that is not a usable Application entry.
     static std::optional<DesktopEntry> parse(const QByteArray& contents, const QString& id);
+
+    // The locale desktop entries are read in: $LC_ALL, else $LC_MESSAGES, else $LANG.
+    static QString messagesLocale();
+    // $XDG_CURRENT_DESKTOP's names.
+    static QStringList currentDesktops();
 
     const QList<DesktopEntry>& entries() const { return entries_; }
     std::optional<DesktopEntry> entry(const QString& id) const;
