@@ -1,6 +1,6 @@
 #include "Platform/Linux/AppListProvider.h"
 
-#include "Platform/ProcessListing.h"
+#include "Platform/Linux/SystemProcessLister.h"
 
 #include <QCollator>
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/XdgPaths.h"
-#include "Platform/DesktopEntries.h"
+#include "Platform/Linux/DesktopEntries.h"
 #include "Protocols/AppServices.h"
 
 #include <QStringList>
