@@ -3,7 +3,11 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Platform/AccessibilityGrantFlow.h"
+#include "Platform/AccessibilityPermission.h"
 #include "Store/SettingsStore.h"
+#include "Views/Panel/Widgets/HUDWindowPresenter.h"
+#include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,10 +17,17 @@ namespace vimo {
 
 AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 
-AppDelegate::AppDelegate(Options options) : options_(std::move(options)) {}
+AppDelegate::AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPresenter)
+    : options_(std::move(options)), hudPresenter_(std::move(hudPresenter)) {
+    if (!hudPresenter_)
+        hudPresenter_ = std::make_unique<HUDWindowPresenter>();
+    Clock& clock = options_.root.clock ? *options_.root.clock : SystemClock::shared();
+    hud_ = std::make_unique<HUDController>(*hudPresenter_, clock, HUDController::kDuration);
+}
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
+    delete note_.data();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -26,6 +37,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     Belor::registerFonts();
     // 2. Every engine service, built and started.
     root_ = std::make_unique<CompositionRoot>(options_.root);
+    buildRouter();
     // 3-6.
     buildPanel();
     buildStatusItem();
@@ -41,7 +53,64 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::buildPanel() {
-    // The panel's view model and controller arrive with the panel; togglePanel() is where they are reached.
+    // The panel's view model and controller arrive with the panel; togglePanel() is where they are reached. The
+    // view model's onCopied and onRedacted show PanelNotice::copied and PanelNotice::redacted through hud().
+}
+
+void AppDelegate::buildRouter() {
+    QPointer<AppDelegate> self(this);
+    WindowRouter::Windows windows;
+    // The panel and the settings and first-run windows join here as they arrive.
+    windows.refreshPermissions = [self] {
+        if (self && self->root_)
+            self->root_->refreshPermissions();
+    };
+    windows.missingForAccessibility = [] { return AccessibilityPermission::missingRequirements(); };
+    windows.tell = [self](const QString& title, const QString& text) {
+        if (self)
+            self->tell(title, text);
+    };
+    router_ = std::make_unique<WindowRouter>(
+        [self] {
+            if (self && self->root_)
+                self->root_->accessibilityGrant().grant();
+        },
+        root_->accessibility(), std::move(windows));
+}
+
+void AppDelegate::openSettings(std::optional<SettingsSection> section) {
+    if (router_)
+        router_->openSettings(section);
+}
+
+void AppDelegate::openOnboarding() {
+    if (router_)
+        router_->openOnboarding();
+}
+
+void AppDelegate::openPasteboardPrivacySettings() {
+    if (router_)
+        router_->openPasteboardPrivacySettings();
+}
+
+void AppDelegate::requestAccessibility() {
+    if (router_)
+        router_->requestAccessibility();
+}
+
+void AppDelegate::tell(const QString& title, const QString& text) {
+    // One note at a time: asking again brings the open one back to the front.
+    if (!note_) {
+        note_ = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton);
+        note_->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        note_->setAttribute(Qt::WA_DeleteOnClose);
+        note_->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    note_->setWindowTitle(title);
+    note_->setText(text);
+    note_->show();
+    note_->raise();
+    note_->activateWindow();
 }
 
 void AppDelegate::buildStatusItem() {
@@ -50,9 +119,11 @@ void AppDelegate::buildStatusItem() {
 
 void AppDelegate::observe() {
     QPointer<AppDelegate> self(this);
-    // Redaction counts of the Ctrl+V interceptor: shown by the HUD once it exists.
-    connect(root_.get(), &CompositionRoot::redacted, this,
-            [](qint64 count) { qCInfo(lcApp, "Ctrl+V swap redacted %lld secret(s)", static_cast<long long>(count)); });
+    // Redaction counts of the Ctrl+V interceptor, beside the pointer.
+    connect(root_.get(), &CompositionRoot::redacted, this, [self](qint64 count) {
+        if (self)
+            self->hud_->show(PanelNotice::redacted(count));
+    });
     // Dock visibility follows showInDock from now on, only when the value really changes.
     lastShowInDock_ = root_->settings().snapshot().showInDock;
     root_->settings().subscribe(this, [self](const VimoSettings& settings) {
@@ -116,7 +187,7 @@ void AppDelegate::handleLaunch() {
 
     // 2. The first run comes first: until it is completed, launch arguments are not looked at.
     if (!root_->settings().snapshot().hasCompletedOnboarding) {
-        // The first-run window arrives with onboarding; it opens here.
+        openOnboarding();
         return;
     }
     // 3-4. "--open-settings" and "--open-panel" are honoured once the settings window and the panel exist.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CompositionRoot.h"
+#include "Protocols/AppServices.h"
+#include "Views/Panel/Logic/HUDController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -10,11 +13,14 @@ class QMessageBox;
 
 namespace vimo {
 
+class WindowRouter;
+
 // The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
 // reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
 // The panel, the HUD, the status item, the hotkey and the settings and first-run windows hang off it as they
-// arrive. GUI thread only.
-class AppDelegate final : public QObject {
+// arrive. It is the program's router: the panel, the settings and the first-run window open windows through it.
+// GUI thread only.
+class AppDelegate final : public QObject, public AppRouting {
     Q_OBJECT
 public:
     struct Options {
@@ -23,7 +29,8 @@ public:
     };
 
     AppDelegate();
-    explicit AppDelegate(Options options);
+    // `hudPresenter` shows the HUD's notices; the real HUD window when absent.
+    explicit AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPresenter = nullptr);
     ~AppDelegate() override;
 
     // The launch sequence; runs once.
@@ -38,6 +45,15 @@ public:
 
     // Shows the panel when it is hidden, hides it when it is shown.
     void togglePanel();
+
+    // AppRouting; nothing happens before the launch.
+    void openSettings(std::optional<SettingsSection> section) override;
+    void openOnboarding() override;
+    void openPasteboardPrivacySettings() override;
+    void requestAccessibility() override;
+
+    // One notice at a time beside the pointer: the panel's copies and redactions, the Ctrl+V swap's redactions.
+    HUDController& hud() const { return *hud_; }
 
     CompositionRoot* root() const { return root_.get(); }
     bool hasLaunched() const { return launched_; }
@@ -64,9 +80,15 @@ private:
     void applyDockVisibility();
     void handleLaunch();
     void showLaunchAlert(const LaunchAlert& alert);
+    void buildRouter();
+    void tell(const QString& title, const QString& text);
 
     Options options_;
+    std::unique_ptr<HUDPresenting> hudPresenter_;
+    std::unique_ptr<HUDController> hud_;
     std::unique_ptr<CompositionRoot> root_;
+    std::unique_ptr<WindowRouter> router_;
+    QPointer<QMessageBox> note_;
     bool launched_ = false;
     bool terminated_ = false;
     bool lastShowInDock_ = false;

@@ -3,6 +3,7 @@
 #include "Protocols/AccessibilityChecking.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace vimo {
 
@@ -15,6 +16,10 @@ public:
     bool isTrusted() const override;
     // There is no prompt to show on X11.
     void requestAccess() override {}
+
+    // What the display lacks for posting and intercepting keys: "XTEST" and "XInput 2.2", or "X display" alone when
+    // no display can be reached. Empty when all is there.
+    static QStringList missingRequirements(const QByteArray& displayName = {});
 
 private:
     QByteArray displayName_;

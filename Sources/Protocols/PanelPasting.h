@@ -6,6 +6,7 @@
 #include "Models/PasteStackProgress.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,8 @@ struct PasteOutcome {
 // The paste operations the panel needs. All on the GUI thread; none throws. Completions run on the GUI thread.
 class PanelPasting {
 public:
+    using StackProgressReceiver = std::function<void(std::optional<PasteStackProgress>)>;
+
     virtual ~PanelPasting() = default;
     virtual void paste(const ClipItem& item, PasteMode mode, std::function<void(PasteOutcome)> completion) = 0;
     virtual PasteOutcome copyOnly(const ClipItem& item) = 0;
@@ -35,6 +38,10 @@ public:
                                std::function<void(PasteOutcome)> completion) = 0;
     virtual void endStack() = 0;
     virtual std::optional<PasteStackProgress> stackProgress() const = 0;
+    // The stack progress as a publisher: `receiver` gets the current value at once, then every new value as it is
+    // set, on the GUI thread, until `context` is destroyed or the returned connection is disconnected. Subscribers
+    // use the value they are given, not stackProgress(), which may still read the old one while they run.
+    virtual QMetaObject::Connection subscribeStackProgress(QObject* context, StackProgressReceiver receiver) = 0;
 };
 
 } // namespace vimo

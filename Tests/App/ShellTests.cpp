@@ -10,10 +10,13 @@
 #include "Store/SettingsStore.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
+#include "Views/Shared/WindowRouter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -56,6 +59,14 @@ private:
 void drain() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// A root on the manual clock whose Accessibility answer the test switches.
+CompositionRoot::Options switchableRoot(test::ManualClock& clock, std::shared_ptr<std::atomic<bool>> trusted) {
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    return options;
 }
 
 } // namespace
@@ -198,9 +209,7 @@ TEST(CompositionRootTest, UnsignedBuildLogsNoUpdateLine) {
 TEST(CompositionRootTest, TapComesWithinOnePermissionCheckOfTheGrantAndStays) {
     test::ManualClock clock;
     auto trusted = std::make_shared<std::atomic<bool>>(false);
-    CompositionRoot::Options options;
-    options.clock = &clock;
-    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    const CompositionRoot::Options options = switchableRoot(clock, trusted);
     CompositionRoot root(options);
     EXPECT_FALSE(root.isEventTapInstalled());
 
@@ -232,9 +241,7 @@ TEST(CompositionRootTest, TapComesWithinOnePermissionCheckOfTheGrantAndStays) {
 TEST(CompositionRootTest, RefreshBeforeThePanelInstallsATapThatBecamePossible) {
     test::ManualClock clock;
     auto trusted = std::make_shared<std::atomic<bool>>(false);
-    CompositionRoot::Options options;
-    options.clock = &clock;
-    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    const CompositionRoot::Options options = switchableRoot(clock, trusted);
     AppDelegate delegate(AppDelegate::Options{options, {}});
     delegate.applicationDidFinishLaunching();
     ASSERT_NE(delegate.root(), nullptr);
@@ -279,4 +286,58 @@ TEST(CompositionRootTest, EverySettingsChangeAfterLaunchReachesCapture) {
     root.settings().update([](VimoSettings&) {});
     drain();
     EXPECT_TRUE(root.preparationCache().entry(424242).has_value());
+}
+
+namespace {
+
+struct RecordingPresenter final : HUDPresenting {
+    QList<PanelNotice> presented;
+    int dismissals = 0;
+    void present(const PanelNotice& notice, QPoint) override { presented.append(notice); }
+    void dismiss() override { ++dismissals; }
+};
+
+} // namespace
+
+TEST(AppDelegateTest, CtrlVRedactionsShowOnTheHUDForItsTime) {
+    test::ManualClock clock;
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    auto made = std::make_unique<RecordingPresenter>();
+    RecordingPresenter* presenter = made.get();
+    AppDelegate delegate(AppDelegate::Options{options, {}}, std::move(made));
+    delegate.applicationDidFinishLaunching();
+    emit delegate.root()->redacted(2);
+    EXPECT_EQ(presenter->presented, QList<PanelNotice>({PanelNotice::redacted(2)}));
+    clock.advance(HUDController::kDuration);
+    EXPECT_EQ(presenter->dismissals, 1);
+}
+
+TEST(AppDelegateTest, AskingForAccessibilityOnADisplayThatCannotPasteSaysSoOnce) {
+    test::ManualClock clock;
+    auto trusted = std::make_shared<std::atomic<bool>>(false);
+    const CompositionRoot::Options options = switchableRoot(clock, trusted);
+    AppDelegate delegate(AppDelegate::Options{options, {}});
+    delegate.requestAccessibility(); // before the launch: nothing to route through yet
+    delegate.applicationDidFinishLaunching();
+    auto notes = [] {
+        QList<QMessageBox*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                out.append(box);
+        return out;
+    };
+    EXPECT_TRUE(notes().isEmpty());
+
+    delegate.requestAccessibility();
+    delegate.requestAccessibility();
+    ASSERT_EQ(notes().size(), 1);
+    EXPECT_EQ(notes().first()->text(), WindowRouter::accessibilityMessage({}).text);
+    notes().first()->close();
+    drain();
+
+    trusted->store(true);
+    delegate.requestAccessibility();
+    delegate.openPasteboardPrivacySettings();
+    EXPECT_TRUE(notes().isEmpty());
 }

@@ -56,8 +56,9 @@ public:
 class Trust final : public AccessibilityChecking {
 public:
     bool trusted = true;
+    int requests = 0; // system prompts asked for
     bool isTrusted() const override { return trusted; }
-    void requestAccess() override {}
+    void requestAccess() override { ++requests; }
 };
 
 class Poster final : public KeyEventPosting {

@@ -130,6 +130,8 @@ void PasteService::finishSingle(const PreparedPaste& prepared, const PasteSource
         return;
     }
     const qint64 redacted = prepared.redactedCount;
+    if (beforeKeystroke)
+        beforeKeystroke();
     // A keystroke that could not be posted leaves the clip on the clipboard: that is a copy, not a paste.
     keyPoster_.postPasteWhenReady(this, [redacted, completion](bool posted) {
         completion(posted ? PasteOutcome::pasted(redacted) : PasteOutcome::copied());
@@ -217,6 +219,8 @@ void PasteService::deliver(QList<SequencedPaste> steps, const QList<ClipItem>& i
     const quint64 generation = sequenceGeneration_;
     if (!steps.isEmpty())
         sequenceRunning_ = true;
+    if (beforeKeystroke)
+        beforeKeystroke();
     keyPoster_.postPasteWhenReady(
         this, [this, generation, steps, count, items, mode, redacted, completion](bool posted) {
             if (!posted) {
@@ -347,6 +351,13 @@ void PasteService::endStack() {
 void PasteService::endStackWithoutRestoring() {
     stack_.end();
     publishProgress();
+}
+
+QMetaObject::Connection PasteService::subscribeStackProgress(QObject* context, StackProgressReceiver receiver) {
+    if (!context || !receiver)
+        return {};
+    receiver(stackProgress_);
+    return connect(this, &PasteService::stackProgressChanged, context, std::move(receiver));
 }
 
 void PasteService::restoreSnapshot(const std::optional<PasteboardSnapshot>& snapshot) {

@@ -71,6 +71,12 @@ public:
                        std::function<void(PasteOutcome)> completion) override;
     void endStack() override;
     std::optional<PasteStackProgress> stackProgress() const override { return stackProgress_; }
+    QMetaObject::Connection subscribeStackProgress(QObject* context, StackProgressReceiver receiver) override;
+
+    // Runs when a paste keystroke is about to be posted (a single paste, the first step of a sequence), once the
+    // clip is on the clipboard: the shell hides the panel there and gives the focus back to the window the user
+    // came from, so that the keystroke lands in it. Never runs when nothing will be posted.
+    std::function<void()> beforeKeystroke;
 
     // For the Ctrl+V interceptor and capture.
     void advanceStack();

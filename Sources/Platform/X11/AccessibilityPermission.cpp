@@ -8,20 +8,31 @@
 namespace vimo {
 
 bool AccessibilityPermission::isTrusted() const {
-    xcb_connection_t* c = xcb_connect(displayName_.isEmpty() ? nullptr : displayName_.constData(), nullptr);
-    bool trusted = false;
-    if (!xcb_connection_has_error(c)) {
+    return missingRequirements(displayName_).isEmpty();
+}
+
+QStringList AccessibilityPermission::missingRequirements(const QByteArray& displayName) {
+    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
+    QStringList missing;
+    if (xcb_connection_has_error(c)) {
+        missing << QStringLiteral("X display");
+    } else {
         const xcb_query_extension_reply_t* test = xcb_get_extension_data(c, &xcb_test_id);
+        if (!test || !test->present)
+            missing << QStringLiteral("XTEST");
         const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
-        if (test && test->present && xi && xi->present) {
+        bool xi22 = false;
+        if (xi && xi->present) {
             xcb_input_xi_query_version_reply_t* v =
                 xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
-            trusted = v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
+            xi22 = v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
             std::free(v);
         }
+        if (!xi22)
+            missing << QStringLiteral("XInput 2.2");
     }
     xcb_disconnect(c);
-    return trusted;
+    return missing;
 }
 
 } // namespace vimo

@@ -1,11 +1,14 @@
 #include "Engine/Paste/PasteService.h"
+#include "Fakes/FakePanelPaster.h"
 #include "Fakes/MemoryPasteboard.h"
 #include "Fakes/PasteFakes.h"
 #include "Models/PasteboardType.h"
 #include "Support/ManualClock.h"
 
 #include <QMap>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vimo;
 using test::MemoryPasteboard;
@@ -259,4 +262,145 @@ TEST_F(ServiceFixture, CaptureEndsTheStackWithoutRestoring) {
     service.endStackWithoutRestoring();
     EXPECT_EQ(pasteboard.text(), QByteArray("new copy"));
     EXPECT_FALSE(service.stackProgress());
+}
+
+// The panel hands the focus back in this hook, so it must see the clip already on the clipboard, come before the
+// keystroke, and never run on a path that posts none (the panel then stays, or takes the focus back).
+TEST_F(ServiceFixture, BeforeKeystrokeHookRunsOnlyBetweenTheWriteAndAKeystroke) {
+    QStringList events;
+    auto onClipboard = [&] { return QString::fromUtf8(pasteboard.data(pasteboard.types().first()).value_or("")); };
+    service.beforeKeystroke = [&] { events << "hook:" + onClipboard(); };
+    poster.onPost = [&] { events << "post:" + onClipboard(); };
+    history.reps[1] = text("one");
+    history.reps[2] = text("two");
+    history.reps[3] = {{"public.png", "3", 1}};
+    frontmost.app = chat;
+    struct Case {
+        const char* name;
+        std::function<PasteOutcome()> run;
+        PasteOutcome outcome;
+        QStringList events;
+    } cases[] = {
+        {"single paste", [&] { return pasteNow(clip(1)); }, PasteOutcome::pasted(0), {"hook:one", "post:one"}},
+        {"single paste whose keystroke fails",
+         [&] {
+             poster.succeed = false;
+             return pasteNow(clip(2));
+         },
+         PasteOutcome::copied(),
+         {"hook:two", "post:two"}},
+        {"first step of a sequence",
+         [&] {
+             return multiNow({clip(1), clip(3, ClipKind::image), clip(2)}, MultiPasteMode::merge);
+         },
+         PasteOutcome::pasted(0),
+         {"hook:one", "post:one"}},
+        {"clip that cannot be loaded", [&] { return pasteNow(clip(9)); }, PasteOutcome::nothingPasted(), {}},
+        {"authentication refused",
+         [&] {
+             auth.answer = false;
+             return pasteNow(clip(1, ClipKind::text, true), PasteMode::original);
+         },
+         PasteOutcome::nothingPasted(),
+         {}},
+        {"stack armed",
+         [&] {
+             return multiNow({clip(1), clip(2)}, MultiPasteMode::stack);
+         },
+         PasteOutcome::stackArmed(2),
+         {}},
+        {"copy only", [&] { return service.copyOnly(clip(1)); }, PasteOutcome::copied(), {}},
+        {"no Accessibility",
+         [&] {
+             trust.trusted = false;
+             return pasteNow(clip(1));
+         },
+         PasteOutcome::copied(),
+         {}},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        poster.succeed = true;
+        auth.answer = true;
+        trust.trusted = true;
+        service.endStackWithoutRestoring();
+        EXPECT_EQ(c.run(), c.outcome) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+    }
+
+    // The later steps of a sequence, and the stack's next clip, follow a keystroke the user or the first step
+    // already sent to the target: no hand-back before them.
+    trust.trusted = true;
+    events.clear();
+    multiNow({clip(1), clip(3, ClipKind::image), clip(2)}, MultiPasteMode::merge);
+    clock.advance(0.3);
+    clock.advance(0.3);
+    EXPECT_EQ(events, QStringList({"hook:one", "post:one", "post:3", "post:two"}));
+    events.clear();
+    multiNow({clip(1), clip(2)}, MultiPasteMode::stack);
+    service.advanceStack();
+    EXPECT_EQ(events, QStringList());
+}
+
+namespace {
+
+using Progress = std::optional<PasteStackProgress>;
+
+// The stack-progress publisher as the panel relies on it, for the service and for the panel's fake alike: the
+// current value at once, each change after it, nothing for a subscriber that is gone or disconnected.
+void expectStackProgressPublisher(PanelPasting& paster, const std::function<void()>& armThree,
+                                  const std::function<void()>& advance) {
+    armThree();
+    auto first = std::make_unique<QObject>();
+    QList<Progress> firstGot;
+    paster.subscribeStackProgress(first.get(), [&](Progress p) { firstGot << p; });
+    EXPECT_EQ(firstGot, QList<Progress>({PasteStackProgress{1, 3}}));
+
+    advance();
+    EXPECT_EQ(firstGot, QList<Progress>({PasteStackProgress{1, 3}, PasteStackProgress{2, 3}}));
+
+    QObject second;
+    QList<Progress> secondGot;
+    const QMetaObject::Connection connection =
+        paster.subscribeStackProgress(&second, [&](Progress p) { secondGot << p; });
+    EXPECT_EQ(secondGot, QList<Progress>({PasteStackProgress{2, 3}}));
+
+    first.reset();
+    paster.endStack();
+    EXPECT_EQ(firstGot.size(), 2);
+    EXPECT_EQ(secondGot, QList<Progress>({PasteStackProgress{2, 3}, std::nullopt}));
+    EXPECT_EQ(paster.stackProgress(), std::nullopt);
+
+    QObject::disconnect(connection);
+    armThree();
+    EXPECT_EQ(secondGot.size(), 2);
+
+    bool called = false;
+    EXPECT_FALSE(paster.subscribeStackProgress(nullptr, [&](Progress) { called = true; }));
+    EXPECT_FALSE(called);
+}
+
+} // namespace
+
+TEST_F(ServiceFixture, StackProgressPublisherDeliversTheCurrentValueFirst) {
+    for (qint64 id : {1, 2, 3})
+        history.reps[id] = text("x");
+    expectStackProgressPublisher(
+        service,
+        [&] {
+            multiNow({clip(1), clip(2), clip(3)}, MultiPasteMode::stack);
+        },
+        [&] { service.advanceStack(); });
+}
+
+TEST(FakePanelPasterTest, StackProgressPublisherKeepsTheServicesContract) {
+    test::FakePanelPaster paster;
+    expectStackProgressPublisher(
+        paster,
+        [&] {
+            paster.setStackProgress(PasteStackProgress{1, 3});
+        },
+        [&] {
+            paster.setStackProgress(PasteStackProgress{2, 3});
+        });
 }

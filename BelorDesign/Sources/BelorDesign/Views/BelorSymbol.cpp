@@ -79,6 +79,8 @@ const QSet<QString>& known() {
         "clock",
         "keyboard",
         "hand.raised",
+        "square.on.square",
+        "checkmark.shield",
     };
     return names;
 }
@@ -165,6 +167,30 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         st.setCapStyle(Qt::RoundCap);
         st.setJoinStyle(Qt::RoundJoin);
         fillUnit(p, sq, r.subtracted(st.createStroke(check())), brush);
+    } else if (name == "square.on.square") {
+        // Two cards; the back one's outline stops short of the front one.
+        const QRectF front(0.32, 0.32, 0.6, 0.6);
+        QPainterPath back;
+        back.addRoundedRect(QRectF(0.08, 0.08, 0.6, 0.6), 0.14, 0.14);
+        QPainterPathStroker st;
+        st.setWidth(w);
+        st.setJoinStyle(Qt::RoundJoin);
+        QPainterPath gap;
+        gap.addRoundedRect(front.adjusted(-w * 1.5, -w * 1.5, w * 1.5, w * 1.5), 0.16, 0.16);
+        fillUnit(p, sq, st.createStroke(back).subtracted(gap), brush);
+        QPainterPath card;
+        card.addRoundedRect(front, 0.14, 0.14);
+        strokeUnit(p, sq, card, brush, w);
+    } else if (name == "checkmark.shield") {
+        QPainterPath shield(QPointF(0.5, 0.06));
+        shield.lineTo(0.86, 0.2);
+        shield.lineTo(0.86, 0.46);
+        shield.cubicTo(0.86, 0.7, 0.7, 0.86, 0.5, 0.94);
+        shield.cubicTo(0.3, 0.86, 0.14, 0.7, 0.14, 0.46);
+        shield.lineTo(0.14, 0.2);
+        shield.closeSubpath();
+        strokeUnit(p, sq, shield, brush, w);
+        strokeUnit(p, sq, check(), brush, w);
     } else if (name == "gearshape") {
         strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
         QPainterPath teeth;

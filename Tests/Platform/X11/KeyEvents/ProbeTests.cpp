@@ -3,6 +3,7 @@
 #include "Platform/AccessibilityPermission.h"
 #include "Platform/SecureInputMonitor.h"
 
+#include <QProcess>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -16,6 +17,38 @@ TEST(AccessibilityPermission, TrustedOnADisplayWithXTestAndXInputOnly) {
     AccessibilityPermission permission;
     permission.requestAccess(); // nothing to ask for, and nothing changes
     EXPECT_TRUE(permission.isTrusted());
+}
+
+// A second X server of the test's own, without the extensions it is told to leave out.
+struct BareServer {
+    QProcess xvfb;
+    QByteArray display;
+    explicit BareServer(const QStringList& disabled) {
+        QStringList args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+        for (const QString& extension : disabled)
+            args << "-extension" << extension;
+        xvfb.start("Xvfb", args);
+        while (xvfb.waitForReadyRead(10000) || xvfb.canReadLine()) {
+            if (xvfb.canReadLine()) {
+                display = ":" + xvfb.readLine().trimmed();
+                break;
+            }
+        }
+    }
+    ~BareServer() {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+};
+
+TEST(AccessibilityPermission, NamesWhatTheDisplayLacks) {
+    EXPECT_EQ(AccessibilityPermission::missingRequirements(), QStringList());
+    EXPECT_EQ(AccessibilityPermission::missingRequirements(":4242"), QStringList({"X display"}));
+    // Xvfb cannot leave XInput out, only XTEST.
+    BareServer server({"XTEST"});
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
+    EXPECT_EQ(AccessibilityPermission::missingRequirements(server.display), QStringList({"XTEST"}));
+    EXPECT_FALSE(AccessibilityPermission(server.display).isTrusted());
 }
 
 // Another client holding the keyboard, as a password prompt or a screen locker does.
