@@ -3,9 +3,12 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Engine/Capture/CaptureCoordinator.h"
+#include "Engine/Capture/FrontmostAppTracker.h"
 #include "Platform/AccessibilityGrantFlow.h"
 #include "Platform/AccessibilityPermission.h"
 #include "Store/SettingsStore.h"
+#include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -198,6 +201,15 @@ void AppDelegate::togglePanel() {
         return;
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
+}
+
+PanelStatus AppDelegate::panelStatus() const {
+    if (!root_)
+        return PanelStatus{};
+    const CaptureCoordinator* capture = root_->capture();
+    return panelStatusSnapshot(root_->accessibility(), root_->secureInput(), root_->frontmost(),
+                               capture ? capture->pasteboardAccess() : root_->pasteboardAccess(),
+                               capture ? capture->status() : CaptureStatus::running);
 }
 
 void AppDelegate::sessionWillEnd() {
