@@ -251,10 +251,7 @@ void PanelViewModel::removeChip() {
     const QString text = appTokenText(*appChip_);
     appChip_.reset();
     emit appChipChanged();
-    const QString before = query_;
     setQuery(text);
-    if (query_ == before)
-        reload(); // the text was already this, but the search lost its chip
 }
 
 void PanelViewModel::clearQuery() {
@@ -285,15 +282,20 @@ void PanelViewModel::resetSession() {
 void PanelViewModel::reload() {
     const quint64 generation = ++pendingFetch_;
     const SearchQuery query = searchQuery();
+    const bool stackRuns = stackProgress_.has_value();
     HistoryStoring* store = &store_;
     QPointer<PanelViewModel> self(this);
-    executor_([store, query, generation, self] {
+    executor_([store, query, stackRuns, generation, self] {
         Fetch fetch;
         try {
             fetch.items = store->items(query, kFetchLimit);
         } catch (const std::exception&) {
             fetch.failed = true;
         }
+        // The rows and their highlights are pure work on the fetched items: done here too, so the GUI thread
+        // only takes them over.
+        if (!stackRuns)
+            fetch.sections = PanelSectionBuilder::build(fetch.items, query);
         // Posted to the application object, which outlives the view model; the pointer is only looked at there,
         // on the GUI thread.
         QMetaObject::invokeMethod(
@@ -318,7 +320,7 @@ void PanelViewModel::applyFetch(quint64 generation, const SearchQuery& query, co
     storeFailed_ = fetch.failed;
 
     if (!stackProgress_)
-        sections_ = PanelSectionBuilder::build(items_, query);
+        sections_ = fetch.sections ? *fetch.sections : PanelSectionBuilder::build(items_, query);
     else if (stackItems_.isEmpty())
         sections_.clear();
     else

@@ -41,9 +41,9 @@ class ThumbnailCache;
 // the selection, the preview and the tray, the permission snapshot and a running paste stack. The views read its
 // state and call its operations; the panel controller opens and closes it.
 //
-// GUI thread only. The list's fetch and the rows' thumbnails run on the executor (a worker thread); only the
-// answer to the newest fetch is applied, so the list never shows rows of an older search. Everything else,
-// preview included, runs on the GUI thread.
+// GUI thread only. The list's fetch with its sections, and the rows' thumbnails, run on the executor (a worker
+// thread); only the answer to the newest fetch is applied, so the list never shows rows of an older search.
+// Everything else, preview included, runs on the GUI thread.
 class PanelViewModel final : public QObject {
     Q_OBJECT
 public:
@@ -166,6 +166,7 @@ private:
     struct Fetch {
         QList<ClipItem> items;
         bool failed = false;
+        std::optional<QList<PanelSection>> sections; // built with the fetch, unless a stack ran when it was asked
     };
 
     void applyFetch(quint64 generation, const SearchQuery& query, const Fetch& fetch);
