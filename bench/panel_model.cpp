@@ -244,7 +244,7 @@ struct Panel {
     void waitFor(const std::function<void()>& start) {
         start();
         while (vm->isFetching())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until the answer is posted
     }
 };
 
@@ -308,7 +308,7 @@ void BM_TypeCharacter(benchmark::State& state) {
         const double cpu = threadCpuMs();
         panel.vm->setQuery(text);
         while (!published || panel.vm->isFetching())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks until the answer is posted
         gui.push_back(threadCpuMs() - cpu);
         const double ms = double(publishedAt - start) / 1e6;
         const double storeMs = double(panel.store.itemsNanoseconds) / 1e6;
