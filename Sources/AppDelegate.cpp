@@ -3,6 +3,8 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Engine/Capture/CaptureCoordinator.h"
+#include "Engine/Capture/FrontmostAppTracker.h"
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SkipTaskbarHint.h"
@@ -10,6 +12,7 @@
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
+#include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -229,6 +232,15 @@ void AppDelegate::togglePanel() {
     qCInfo(lcApp, "Panel toggled");
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
+}
+
+PanelStatus AppDelegate::panelStatus() const {
+    if (!root_)
+        return PanelStatus{};
+    const CaptureCoordinator* capture = root_->capture();
+    return panelStatusSnapshot(root_->accessibility(), root_->secureInput(), root_->frontmost(),
+                               capture ? capture->pasteboardAccess() : root_->pasteboardAccess(),
+                               capture ? capture->status() : CaptureStatus::running);
 }
 
 void AppDelegate::sessionWillEnd() {

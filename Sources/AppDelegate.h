@@ -3,6 +3,7 @@
 #include "CompositionRoot.h"
 #include "Protocols/AppServices.h"
 #include "Views/Panel/Logic/HUDController.h"
+#include "Views/Panel/Logic/PanelStatus.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,8 @@ public:
 
     // Shows the panel when it is hidden, hides it when it is shown.
     void togglePanel();
+    // What the panel's banners read, taken fresh at each call; all clear before the launch.
+    PanelStatus panelStatus() const;
 
     // AppRouting; nothing happens before the launch.
     void openSettings(std::optional<SettingsSection> section) override;

@@ -179,6 +179,10 @@ CompositionRoot::CompositionRoot(Options options)
     pasteService_ =
         std::make_unique<PasteService>(*history_, *pasteboard_, *preparer_, *frontmost_, *accessibility_, *keyPoster_,
                                        *authenticator_, *settings_, *preparationCache_, clock_);
+    // The panel's pastes are prepared on the pool: a custom rule running into its budget never stalls the panel.
+    pasteService_->preparationExecutor = [](std::function<void()> work) {
+        QThreadPool::globalInstance()->start(std::move(work));
+    };
     PasteInterceptor::Hooks hooks;
     QPointer<CompositionRoot> self(this);
     hooks.onRedacted = [self](qint64 count) {

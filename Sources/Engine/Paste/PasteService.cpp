@@ -4,6 +4,8 @@
 #include "Models/PasteboardType.h"
 #include "Platform/AppIdentity.h"
 
+#include <QCoreApplication>
+
 namespace vimo {
 
 namespace MultiPastePlan {
@@ -24,6 +26,30 @@ QList<Step> steps(const QList<ItemWithRepresentations>& pairs) {
     return out;
 }
 } // namespace MultiPastePlan
+
+namespace {
+// `work` on the executor, `then` with its result back on the GUI thread while `owner` lives; both inline without
+// an executor.
+template <typename T>
+void prepareThen(const PasteService::Executor& executor, QObject* owner, std::function<T()> work,
+                 std::function<void(T)> then) {
+    if (!executor) {
+        then(work());
+        return;
+    }
+    QPointer<QObject> guard(owner);
+    executor([guard, work = std::move(work), then = std::move(then)] {
+        T result = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, result = std::move(result), then] {
+                if (guard)
+                    then(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+} // namespace
 
 PasteService::PasteService(HistoryStoring& history, PasteboardAccessing& pasteboard, const PastePreparing& preparer,
                            const FrontmostAppProviding& frontmost, const AccessibilityChecking& accessibility,
@@ -98,12 +124,17 @@ void PasteService::paste(const ClipItem& item, PasteMode mode, std::function<voi
         return;
     }
     auto proceed = [this, item, mode, reps = *reps, completion]() {
-        const PreparedPaste prepared = preparer_.prepare(item, reps, mode, context());
-        if (prepared.representations.isEmpty()) {
-            completion(PasteOutcome::nothingPasted());
-            return;
-        }
-        finishSingle(prepared, PasteSource{item, reps}, completion);
+        const PastePreparing* preparer = &preparer_;
+        prepareThen<PreparedPaste>(
+            preparationExecutor, this,
+            [preparer, item, mode, reps, ctx = context()] { return preparer->prepare(item, reps, mode, ctx); },
+            [this, item, reps, completion](PreparedPaste prepared) {
+                if (prepared.representations.isEmpty()) {
+                    completion(PasteOutcome::nothingPasted());
+                    return;
+                }
+                finishSingle(prepared, PasteSource{item, reps}, completion);
+            });
     };
     if (mode == PasteMode::original && item.isSensitive &&
         PastePreparer::isProtected(frontmost_.frontmostApp(), settings_.snapshot().protectedApps)) {
@@ -169,17 +200,19 @@ void PasteService::pasteMultiple(const QList<ClipItem>& items, MultiPasteMode mo
         }
         pairs.append({item, *reps});
     }
-    QList<SequencedPaste> steps = preparedSteps(pairs, mode);
-    if (steps.isEmpty()) {
-        completion(PasteOutcome::nothingPasted());
-        return;
-    }
-    deliver(std::move(steps), items, mode, std::move(completion));
+    prepareThen<QList<SequencedPaste>>(
+        preparationExecutor, this, [this, pairs, mode, ctx = context()] { return preparedSteps(pairs, mode, ctx); },
+        [this, items, mode, completion](QList<SequencedPaste> steps) {
+            if (steps.isEmpty()) {
+                completion(PasteOutcome::nothingPasted());
+                return;
+            }
+            deliver(std::move(steps), items, mode, completion);
+        });
 }
 
 QList<PasteService::SequencedPaste> PasteService::preparedSteps(const QList<ItemWithRepresentations>& pairs,
-                                                                MultiPasteMode mode) const {
-    const PasteContext ctx = context();
+                                                                MultiPasteMode mode, const PasteContext& ctx) const {
     QList<SequencedPaste> out;
     for (const MultiPastePlan::Step& step : MultiPastePlan::steps(pairs)) {
         if (step.isSingle) {
@@ -283,7 +316,7 @@ bool PasteService::repeatSequence(std::function<void(PasteOutcome)> completion) 
     for (const ClipItem& item : remembered.items)
         if (const auto reps = load(item))
             pairs.append({item, *reps});
-    QList<SequencedPaste> steps = preparedSteps(pairs, remembered.mode);
+    QList<SequencedPaste> steps = preparedSteps(pairs, remembered.mode, context());
     if (steps.isEmpty())
         return false;
     deliver(std::move(steps), remembered.items, remembered.mode, std::move(completion));

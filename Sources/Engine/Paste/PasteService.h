@@ -57,6 +57,8 @@ QList<Step> steps(const QList<ItemWithRepresentations>& pairs);
 class PasteService final : public QObject, public PanelPasting, public PasteStackControlling {
     Q_OBJECT
 public:
+    using Executor = std::function<void(std::function<void()>)>;
+
     static constexpr double kSequenceStepDelay = 0.3;
     static inline const char* kAuthenticationReason = "Paste this secret, unredacted, into a protected app";
 
@@ -78,6 +80,9 @@ public:
     // clip is on the clipboard: the shell hides the panel there and gives the focus back to the window the user
     // came from, so that the keystroke lands in it. Never runs when nothing will be posted.
     std::function<void()> beforeKeystroke;
+    // Runs the preparation of a panel paste (cleaning with the user's rules, each within its time budget) away from
+    // the GUI thread, so the panel keeps painting; the paste goes on back on the GUI thread. Inline when unset.
+    Executor preparationExecutor;
 
     // For the Ctrl+V interceptor and capture.
     void advanceStack();
@@ -114,7 +119,8 @@ private:
     std::optional<QList<ClipRepresentation>> load(const ClipItem& item) const;
     void finishSingle(const PreparedPaste& prepared, const PasteSource& source,
                       std::function<void(PasteOutcome)> completion);
-    QList<SequencedPaste> preparedSteps(const QList<ItemWithRepresentations>& pairs, MultiPasteMode mode) const;
+    QList<SequencedPaste> preparedSteps(const QList<ItemWithRepresentations>& pairs, MultiPasteMode mode,
+                                        const PasteContext& ctx) const;
     void deliver(QList<SequencedPaste> steps, const QList<ClipItem>& items, MultiPasteMode mode,
                  std::function<void(PasteOutcome)> completion);
     void deliverNext(quint64 generation, QList<SequencedPaste> remaining, qint64 lastCount,

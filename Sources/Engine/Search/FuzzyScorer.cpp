@@ -51,8 +51,20 @@ private:
     QHash<QString, char32_t> interned_;
 };
 
+// Asked for every character of every title a search lists: plain comparisons, no string calls.
 bool isBoundaryCharacter(QStringView c) {
-    return c == u" " || c == u"/" || c == u"_" || c == u"-" || c == u".";
+    if (c.size() != 1)
+        return false;
+    const char16_t u = c[0].unicode();
+    return u == u' ' || u == u'/' || u == u'_' || u == u'-' || u == u'.';
+}
+
+// General categories Ll and Lu; in ASCII exactly a-z and A-Z.
+bool isLower(char32_t c) {
+    return c < 0x80 ? (c >= 'a' && c <= 'z') : u_islower(UChar32(c));
+}
+bool isUpper(char32_t c) {
+    return c < 0x80 ? (c >= 'A' && c <= 'Z') : u_isupper(UChar32(c));
 }
 
 // A character counts as lower or upper case by its first scalar.
@@ -144,7 +156,7 @@ std::optional<Match> score(const QString& query, const QString& candidate) {
         const QStringView prev = c[size_t(j - 1)].unfolded;
         if (isBoundaryCharacter(prev))
             bonus[size_t(j)] = kBoundaryBonus;
-        else if (u_islower(UChar32(firstScalar(prev))) && u_isupper(UChar32(firstScalar(c[size_t(j)].unfolded))))
+        else if (isLower(firstScalar(prev)) && isUpper(firstScalar(c[size_t(j)].unfolded)))
             bonus[size_t(j)] = kBoundaryBonus;
     }
 

@@ -1,0 +1,81 @@
+#include "Views/Panel/Logic/PanelSectionBuilder.h"
+
+#include "Engine/Search/FuzzyScorer.h"
+#include "Views/Panel/Logic/CharacterOffsets.h"
+#include "Views/Panel/Logic/ColorText.h"
+#include "Views/Panel/Logic/PanelRowStyle.h"
+
+namespace vimo::PanelSectionBuilder {
+
+namespace {
+
+constexpr int kShortcutRows = 9;
+
+PanelRowIcon icon(const ClipItem& item) {
+    if (item.isSensitive)
+        return PanelRowIcon::symbol(QStringLiteral("lock"));
+    switch (item.kind) {
+    case ClipKind::image:
+        return PanelRowIcon::thumbnail(item.id);
+    case ClipKind::file:
+        return PanelRowIcon::symbol(QStringLiteral("doc"));
+    case ClipKind::link:
+        return PanelRowIcon::symbol(QStringLiteral("link"));
+    case ClipKind::color:
+        if (const std::optional<QString> hex = ColorText::hex(item.title))
+            return PanelRowIcon::swatch(*hex);
+        return PanelRowIcon::symbol(QStringLiteral("paintpalette"));
+    case ClipKind::text:
+    case ClipKind::rich:
+        break;
+    }
+    return PanelRowIcon::symbol(item.fromRemoteDevice ? QStringLiteral("laptopcomputer.and.iphone")
+                                                      : QStringLiteral("text.alignleft"));
+}
+
+} // namespace
+
+QList<PanelSection> build(const QList<ClipItem>& items, const SearchQuery& query) {
+    if (items.isEmpty())
+        return {};
+    if (!query.text.isEmpty() || query.app || query.kind) {
+        const QString title =
+            items.size() == 1 ? QStringLiteral("1 result") : QString::number(items.size()) + QStringLiteral(" results");
+        return {section(PanelSectionKind::results, title, items, 0, query.text)};
+    }
+    QList<ClipItem> pinned;
+    QList<ClipItem> recent;
+    for (const ClipItem& item : items)
+        (item.isPinned ? pinned : recent).append(item);
+    QList<PanelSection> sections;
+    if (!pinned.isEmpty())
+        sections.append(section(PanelSectionKind::pinned, QStringLiteral("Pinned"), pinned, 0, {}));
+    if (!recent.isEmpty())
+        sections.append(section(PanelSectionKind::recent, QStringLiteral("Recent"), recent, int(pinned.size()), {}));
+    return sections;
+}
+
+PanelSection section(PanelSectionKind kind, const QString& title, const QList<ClipItem>& items, int offset,
+                     const QString& highlight) {
+    PanelSection result{kind, title, {}};
+    result.rows.reserve(items.size());
+    for (qsizetype p = 0; p < items.size(); ++p) {
+        const ClipItem& item = items[p];
+        PanelRow row;
+        row.item = item;
+        row.index = offset + int(p);
+        row.title = PanelRowStyle::title(item);
+        row.detail = PanelRowStyle::detail(item);
+        row.isMonospaced = PanelRowStyle::isMonospaced(item);
+        if (!highlight.isEmpty())
+            if (const auto match = FuzzyScorer::score(highlight, row.title))
+                row.highlights = CharacterOffsets(row.title).characters(match->ranges);
+        if (row.index < kShortcutRows)
+            row.shortcutNumber = row.index + 1;
+        row.icon = icon(item);
+        result.rows.append(std::move(row));
+    }
+    return result;
+}
+
+} // namespace vimo::PanelSectionBuilder
