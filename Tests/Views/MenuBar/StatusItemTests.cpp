@@ -55,7 +55,8 @@ TEST(StatusItemController, ClicksToggleAndOpenTheMenu) {
         {"click with Ctrl", Activation::trigger, Qt::ControlModifier, 0, 1},
         {"click with Ctrl and Shift", Activation::trigger, Qt::ControlModifier | Qt::ShiftModifier, 0, 1},
         {"right click", Activation::context, Qt::NoModifier, 0, 1},
-        {"double click's second half", Activation::doubleClick, Qt::NoModifier, 0, 0},
+        {"a quick second click", Activation::doubleClick, Qt::NoModifier, 1, 0},
+        {"a quick second click with Ctrl", Activation::doubleClick, Qt::ControlModifier, 0, 1},
         {"middle click", Activation::middleClick, Qt::NoModifier, 0, 0},
         {"unknown", Activation::unknown, Qt::NoModifier, 0, 0},
     };

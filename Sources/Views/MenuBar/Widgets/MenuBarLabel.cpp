@@ -104,9 +104,9 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
     }
+    // `size` is in device pixels already.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
-        const int side = std::max(1, qRound(std::min(size.width(), size.height()) * scale));
-        return QPixmap::fromImage(label_.image(side, scale));
+        return QPixmap::fromImage(label_.image(std::max(1, std::min(size.width(), size.height())), scale));
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int side = std::min(size.width(), size.height());

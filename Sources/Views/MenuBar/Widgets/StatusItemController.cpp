@@ -56,6 +56,7 @@ void StatusItemController::activated(StatusTrayBackend::Activation reason) {
     using Activation = StatusTrayBackend::Activation;
     switch (reason) {
     case Activation::trigger:
+    case Activation::doubleClick: // the tray's name for a second click that came quickly: a click all the same
         if (backend_->keyboardModifiers() & Qt::ControlModifier)
             backend_->popUpMenu();
         else if (onClick_)
@@ -64,7 +65,6 @@ void StatusItemController::activated(StatusTrayBackend::Activation reason) {
     case Activation::context:
         backend_->popUpMenu();
         break;
-    case Activation::doubleClick: // its first click already toggled
     case Activation::middleClick:
     case Activation::unknown:
         break;

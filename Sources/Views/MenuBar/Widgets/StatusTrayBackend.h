@@ -35,7 +35,8 @@ public:
     virtual void setToolTip(const QString& text) = 0;
     // Where the icon is on the screen; empty when the tray does not say.
     virtual QRect geometry() const = 0;
-    // The keyboard's modifiers at this moment, not those of the last event the program saw.
+    // The keyboard's modifiers of the click being reported: those it was made with when the tray delivers it to us,
+    // else the keyboard's at this moment, never those of some earlier event.
     virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
     // Opens the menu at the pointer, unless the tray has opened it already.
     virtual void popUpMenu() = 0;

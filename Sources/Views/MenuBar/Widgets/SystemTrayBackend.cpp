@@ -3,11 +3,56 @@
 #include "Platform/X11/XInputOwnGrab.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <xcb/xcb.h>
 
 namespace vimo {
+
+namespace {
+
+// Where the X server has the window of an icon an XEmbed tray holds, in logical coordinates; none when there is no
+// such window (a StatusNotifierItem host draws the icon itself) or it is not on screen. The process has one tray
+// icon, so the one window Qt makes for it is the one.
+std::optional<QRect> embeddedIconRect() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return std::nullopt;
+    QWidget* icon = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0 && w->internalWinId())
+            icon = w;
+    if (!icon)
+        return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const auto window = xcb_window_t(icon->internalWinId());
+    const auto attributes = xcb_get_window_attributes(c, window);
+    const auto geometry = xcb_get_geometry(c, window);
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometry, nullptr);
+    std::optional<QRect> rect;
+    if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr);
+        if (t) {
+            const qreal ratio = icon->devicePixelRatioF();
+            rect = QRect(qRound(t->dst_x / ratio), qRound(t->dst_y / ratio), qRound(g->width / ratio),
+                         qRound(g->height / ratio));
+        }
+        std::free(t);
+    }
+    std::free(a);
+    std::free(g);
+    return rect;
+}
+
+} // namespace
 
 const char* const SystemTrayBackend::kIconName = "menubar.vimo";
 const char* const SystemTrayBackend::kMenuName = "menubar.menu";
@@ -81,10 +126,20 @@ void SystemTrayBackend::setToolTip(const QString& text) {
 }
 
 QRect SystemTrayBackend::geometry() const {
-    return icon_ ? icon_->geometry() : QRect();
+    if (!icon_)
+        return {};
+    // Qt takes the embedded icon window for a top-level one at the tray's own origin; the server knows better.
+    if (const std::optional<QRect> rect = embeddedIconRect())
+        return *rect;
+    return icon_->geometry();
 }
 
 Qt::KeyboardModifiers SystemTrayBackend::keyboardModifiers() const {
+    // An XEmbed tray's click reaches our own icon window and is being delivered now: its modifiers are the ones it
+    // was made with, even when Ctrl is already up again. A host that only reports the click (StatusNotifierItem)
+    // leaves asking the keyboard as it is now.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return QGuiApplication::keyboardModifiers();
     return QGuiApplication::queryKeyboardModifiers();
 }
 

@@ -1,0 +1,263 @@
+// The status item in a real XEmbed tray (trayer) on the test's own X server: the icon gets into the tray whether the
+// tray comes first or later, clicks toggle or open the menu as a user makes them, and an open menu's keyboard grab is
+// not taken for a password prompt.
+#include "Platform/SecureInputMonitor.h"
+#include "Platform/X11/XInputOwnGrab.h"
+#include "Support/EventLoop.h"
+#include "Views/MenuBar/Widgets/StatusItemController.h"
+#include "Views/MenuBar/Widgets/SystemTrayBackend.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+#include <X11/keysym.h>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+using namespace vimo;
+
+namespace {
+
+// The test's own connection: the tray's selection, window trees, and a user's pointer and keyboard through XTest.
+struct X {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ~X() { xcb_disconnect(c); }
+
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    xcb_window_t trayOwner() {
+        const char* name = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_window_t owner = XCB_WINDOW_NONE;
+        if (atom) {
+            xcb_get_selection_owner_reply_t* r =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+            std::free(r);
+            std::free(atom);
+        }
+        return owner;
+    }
+    xcb_window_t parent(xcb_window_t w) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t p = t ? t->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(t);
+        return p;
+    }
+    bool viewable(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool result = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return result;
+    }
+    QRect geometry(xcb_window_t w) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+        QRect r;
+        if (g && t)
+            r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        std::free(g);
+        std::free(t);
+        return r;
+    }
+    xcb_keycode_t keycode(xcb_keysym_t sym) {
+        xcb_key_symbols_t* syms = xcb_key_symbols_alloc(c);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, sym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(syms);
+        return code;
+    }
+    void key(xcb_keysym_t sym, bool down) {
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(sym), XCB_CURRENT_TIME, XCB_WINDOW_NONE,
+                            0, 0, 0);
+        sync();
+    }
+    void click(QPoint at, uint8_t button) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        sync();
+    }
+    // Whether some client holds an active keyboard grab (a grab of our own would succeed and is given back).
+    bool keyboardHeld() {
+        xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        const uint8_t status = r ? r->status : uint8_t(XCB_GRAB_STATUS_INVALID_TIME);
+        std::free(r);
+        if (status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            sync();
+        }
+        return status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    }
+};
+
+// trayer, docked along the top edge, for the length of one test.
+struct Trayer {
+    QProcess process;
+    Trayer() {
+        process.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        process.waitForStarted(10000);
+    }
+    ~Trayer() {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// The status item over the real tray, counting clicks and menu choices.
+struct Status {
+    int clicks = 0;
+    QList<StatusMenuAction> chosen;
+    SystemTrayBackend* backend = new SystemTrayBackend;
+    StatusItemController controller{[this] { ++clicks; }, [] { return makeStatusMenu(CaptureStatus::running); },
+                                    [this](StatusMenuAction a) { chosen.append(a); },
+                                    std::unique_ptr<StatusTrayBackend>(backend)};
+
+    // The window Qt made for the icon, once there is one.
+    QWidget* iconWidget() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0 && w->internalWinId())
+                return w;
+        return nullptr;
+    }
+    xcb_window_t iconWindow() const {
+        QWidget* w = iconWidget();
+        return w ? xcb_window_t(w->internalWinId()) : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    QMenu& menu() { return backend->menu(); }
+};
+
+// The icon's window sits inside the tray (reparented away from the root), is on screen, and Qt knows it is shown
+// (before that, Qt drops the clicks it gets).
+bool embedded(X& x, const Status& status) {
+    x.sync();
+    const xcb_window_t icon = status.iconWindow();
+    return icon != XCB_WINDOW_NONE && x.parent(icon) != x.root && x.parent(icon) != XCB_WINDOW_NONE &&
+           x.viewable(icon) && !x.geometry(icon).isEmpty() && status.iconWidget()->windowHandle() &&
+           status.iconWidget()->windowHandle()->isExposed();
+}
+
+QPoint centreOf(X& x, const Status& status) {
+    return x.geometry(status.iconWindow()).center();
+}
+
+// Counts the mouse releases the application receives, wherever they go.
+struct ReleaseCounter final : QObject {
+    int releases = 0;
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    ~ReleaseCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        releases += e->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
+
+// Until the application has seen the last test's tray go, it would still take it for there.
+bool noTrayLeft(X& x) {
+    return test::spinUntil(
+        [&] { return x.trayOwner() == XCB_WINDOW_NONE && !QSystemTrayIcon::isSystemTrayAvailable(); }, 15000);
+}
+
+} // namespace
+
+TEST(StatusItemInTray, TheIconGetsIntoATrayThatWasThereFirst) {
+    X x;
+    ASSERT_TRUE(noTrayLeft(x));
+    Trayer trayer;
+    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
+    ASSERT_TRUE(test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    Status status;
+    EXPECT_TRUE(status.backend->isIconShown());
+    ASSERT_TRUE(test::spinUntil([&] { return embedded(x, status); }, 15000));
+    EXPECT_EQ(status.backend->trayIcon()->objectName(), "menubar.vimo");
+    EXPECT_EQ(status.backend->trayIcon()->toolTip(), "Vimo");
+    // The rectangle the panel is placed under is where the icon really is.
+    EXPECT_TRUE(test::spinUntil([&] { return status.controller.screenRect() == x.geometry(status.iconWindow()); }))
+        << status.controller.screenRect().value_or(QRect()).x() << " vs " << x.geometry(status.iconWindow()).x();
+}
+
+TEST(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
+    X x;
+    ASSERT_TRUE(noTrayLeft(x));
+    Status status;
+    EXPECT_FALSE(status.backend->isIconShown());
+    EXPECT_EQ(status.iconWindow(), xcb_window_t(XCB_WINDOW_NONE));
+
+    Trayer trayer;
+    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
+    // What the 2 s refresh does: the next update finds the tray.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            status.controller.update(MenuBarIconState::capturePaused());
+            return status.backend->isIconShown();
+        },
+        15000));
+    ASSERT_TRUE(test::spinUntil([&] { return embedded(x, status); }, 15000));
+    EXPECT_EQ(status.backend->trayIcon()->toolTip(), "Vimo, capture paused");
+}
+
+TEST(StatusItemInTray, ClicksToggleRightAndCtrlClicksOpenTheMenu) {
+    X x;
+    ASSERT_TRUE(noTrayLeft(x));
+    Trayer trayer;
+    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
+    ASSERT_TRUE(test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    Status status;
+    ASSERT_TRUE(test::spinUntil([&] { return embedded(x, status); }, 15000));
+    // Just after docking, trayer may still be moving the icon and a click can go astray: click until one arrives.
+    QPoint icon;
+    for (int attempt = 0; attempt < 5 && status.clicks == 0; ++attempt) {
+        icon = centreOf(x, status);
+        x.click(icon, 1);
+        test::spinUntil([&] { return status.clicks > 0; }, 2000);
+    }
+    ASSERT_EQ(status.clicks, 1);
+    EXPECT_FALSE(status.menu().isVisible());
+
+    // A right click opens the menu; it holds the keyboard, which the secure-input probe must not count.
+    x.click(icon, 3);
+    ASSERT_TRUE(test::spinUntil([&] { return status.menu().isVisible(); }));
+    QStringList titles;
+    for (QAction* a : status.menu().actions())
+        titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(titles.join('|').toStdString(), "Open Vimo|Pause Capture|-|Settings\u2026|-|Quit Vimo");
+    ASSERT_TRUE(test::spinUntil([&] { return x.keyboardHeld(); }));
+    EXPECT_FALSE(SecureInputMonitor().isSecureInputEnabled());
+    x.key(XK_Escape, true);
+    x.key(XK_Escape, false);
+    ASSERT_TRUE(test::spinUntil([&] { return !status.menu().isVisible(); }));
+    EXPECT_EQ(x11::ownKeyboardGrabActive().load(), 0);
+    EXPECT_EQ(status.clicks, 1);
+
+    // After the menu a plain click toggles again.
+    x.click(icon, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return status.clicks == 2; }));
+
+    // Ctrl-click: the menu, which stays open after the button comes up, so that an entry can be clicked.
+    ReleaseCounter counter;
+    x.key(XK_Control_L, true);
+    x.click(icon, 1);
+    x.key(XK_Control_L, false);
+    ASSERT_TRUE(test::spinUntil([&] { return status.menu().isVisible(); })) << status.clicks;
+    QAction* pause = status.menu().actions().at(1);
+    ASSERT_EQ(pause->text(), "Pause Capture");
+    ASSERT_TRUE(test::spinUntil([&] { return counter.releases > 0; }));
+    ASSERT_TRUE(status.menu().isVisible());
+    const QRect entry = status.menu().actionGeometry(pause);
+    x.click(status.menu().mapToGlobal(entry.center()), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !status.chosen.isEmpty(); }));
+    EXPECT_EQ(status.chosen, QList<StatusMenuAction>{StatusMenuAction::togglePause});
+    EXPECT_EQ(status.clicks, 2);
+}
