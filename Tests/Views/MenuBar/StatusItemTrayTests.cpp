@@ -4,6 +4,7 @@
 #include "Platform/SecureInputMonitor.h"
 #include "Platform/X11/XInputOwnGrab.h"
 #include "Support/EventLoop.h"
+#include "Support/XTestConnection.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/MenuBar/Widgets/SystemTrayBackend.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -26,12 +28,7 @@ using namespace vimo;
 namespace {
 
 // The test's own connection: the tray's selection, window trees, and a user's pointer and keyboard through XTest.
-struct X {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~X() { xcb_disconnect(c); }
-
-    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+struct X : test::XTestConnection {
     xcb_window_t trayOwner() {
         const char* name = "_NET_SYSTEM_TRAY_S0";
         xcb_intern_atom_reply_t* atom =
@@ -59,17 +56,6 @@ struct X {
         std::free(a);
         return result;
     }
-    QRect geometry(xcb_window_t w) {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-        xcb_translate_coordinates_reply_t* t =
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-        QRect r;
-        if (g && t)
-            r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-        std::free(g);
-        std::free(t);
-        return r;
-    }
     xcb_keycode_t keycode(xcb_keysym_t sym) {
         xcb_key_symbols_t* syms = xcb_key_symbols_alloc(c);
         xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, sym);
@@ -81,12 +67,6 @@ struct X {
     void key(xcb_keysym_t sym, bool down) {
         xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(sym), XCB_CURRENT_TIME, XCB_WINDOW_NONE,
                             0, 0, 0);
-        sync();
-    }
-    void click(QPoint at, uint8_t button) {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
-        xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         sync();
     }
     // Whether some client holds an active keyboard grab (a grab of our own would succeed and is given back).
@@ -164,20 +144,29 @@ struct ReleaseCounter final : QObject {
     }
 };
 
-// Until the application has seen the last test's tray go, it would still take it for there.
-bool noTrayLeft(X& x) {
-    return test::spinUntil(
-        [&] { return x.trayOwner() == XCB_WINDOW_NONE && !QSystemTrayIcon::isSystemTrayAvailable(); }, 15000);
-}
+// Each test starts with no tray, and the application has seen the last test's tray go (until then it would still
+// take it for there).
+class StatusItemInTray : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return x.trayOwner() == XCB_WINDOW_NONE && !QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+    }
+    // Starts trayer; true once the application sees it.
+    bool startTray() {
+        trayer = std::make_unique<Trayer>();
+        return test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000) &&
+               test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000);
+    }
+
+    X x;
+    std::unique_ptr<Trayer> trayer;
+};
 
 } // namespace
 
-TEST(StatusItemInTray, TheIconGetsIntoATrayThatWasThereFirst) {
-    X x;
-    ASSERT_TRUE(noTrayLeft(x));
-    Trayer trayer;
-    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
-    ASSERT_TRUE(test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+TEST_F(StatusItemInTray, TheIconGetsIntoATrayThatWasThereFirst) {
+    ASSERT_TRUE(startTray());
     Status status;
     EXPECT_TRUE(status.backend->isIconShown());
     ASSERT_TRUE(test::spinUntil([&] { return embedded(x, status); }, 15000));
@@ -188,14 +177,12 @@ TEST(StatusItemInTray, TheIconGetsIntoATrayThatWasThereFirst) {
         << status.controller.screenRect().value_or(QRect()).x() << " vs " << x.geometry(status.iconWindow()).x();
 }
 
-TEST(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
-    X x;
-    ASSERT_TRUE(noTrayLeft(x));
+TEST_F(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
     Status status;
     EXPECT_FALSE(status.backend->isIconShown());
     EXPECT_EQ(status.iconWindow(), xcb_window_t(XCB_WINDOW_NONE));
 
-    Trayer trayer;
+    trayer = std::make_unique<Trayer>();
     ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
     // What the 2 s refresh does: the next update finds the tray.
     ASSERT_TRUE(test::spinUntil(
@@ -208,12 +195,8 @@ TEST(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
     EXPECT_EQ(status.backend->trayIcon()->toolTip(), "Vimo, capture paused");
 }
 
-TEST(StatusItemInTray, ClicksToggleRightAndCtrlClicksOpenTheMenu) {
-    X x;
-    ASSERT_TRUE(noTrayLeft(x));
-    Trayer trayer;
-    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
-    ASSERT_TRUE(test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000));
+TEST_F(StatusItemInTray, ClicksToggleRightAndCtrlClicksOpenTheMenu) {
+    ASSERT_TRUE(startTray());
     Status status;
     ASSERT_TRUE(test::spinUntil([&] { return embedded(x, status); }, 15000));
     // Just after docking, trayer may still be moving the icon and a click can go astray: click until one arrives.
