@@ -4,6 +4,7 @@
 #include "Platform/SecureInputMonitor.h"
 #include "Platform/X11/XInputOwnGrab.h"
 #include "Support/EventLoop.h"
+#include "Support/Trayer.h"
 #include "Support/XTestConnection.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/MenuBar/Widgets/SystemTrayBackend.h"
@@ -20,55 +21,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 using namespace vimo;
 
 namespace {
 
-// The test's own connection: the tray's selection, window trees, and a user's pointer and keyboard through XTest.
+// The test's own connection, and whether some client holds an active keyboard grab.
 struct X : test::XTestConnection {
-    xcb_window_t trayOwner() {
-        const char* name = "_NET_SYSTEM_TRAY_S0";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        xcb_window_t owner = XCB_WINDOW_NONE;
-        if (atom) {
-            xcb_get_selection_owner_reply_t* r =
-                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-            owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
-            std::free(r);
-            std::free(atom);
-        }
-        return owner;
-    }
-    xcb_window_t parent(xcb_window_t w) {
-        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        const xcb_window_t p = t ? t->parent : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(t);
-        return p;
-    }
-    bool viewable(xcb_window_t w) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool result = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        return result;
-    }
-    xcb_keycode_t keycode(xcb_keysym_t sym) {
-        xcb_key_symbols_t* syms = xcb_key_symbols_alloc(c);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, sym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(syms);
-        return code;
-    }
-    void key(xcb_keysym_t sym, bool down) {
-        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(sym), XCB_CURRENT_TIME, XCB_WINDOW_NONE,
-                            0, 0, 0);
-        sync();
-    }
     // Whether some client holds an active keyboard grab (a grab of our own would succeed and is given back).
     bool keyboardHeld() {
         xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(
@@ -80,19 +40,6 @@ struct X : test::XTestConnection {
             sync();
         }
         return status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
-};
-
-// trayer, docked along the top edge, for the length of one test.
-struct Trayer {
-    QProcess process;
-    Trayer() {
-        process.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
-        process.waitForStarted(10000);
-    }
-    ~Trayer() {
-        process.kill();
-        process.waitForFinished(10000);
     }
 };
 
@@ -154,13 +101,13 @@ protected:
     }
     // Starts trayer; true once the application sees it.
     bool startTray() {
-        trayer = std::make_unique<Trayer>();
+        trayer = std::make_unique<test::Trayer>();
         return test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000) &&
                test::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000);
     }
 
     X x;
-    std::unique_ptr<Trayer> trayer;
+    std::unique_ptr<test::Trayer> trayer;
 };
 
 } // namespace
@@ -182,7 +129,7 @@ TEST_F(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
     EXPECT_FALSE(status.backend->isIconShown());
     EXPECT_EQ(status.iconWindow(), xcb_window_t(XCB_WINDOW_NONE));
 
-    trayer = std::make_unique<Trayer>();
+    trayer = std::make_unique<test::Trayer>();
     ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }, 15000));
     // What the 2 s refresh does: the next update finds the tray.
     ASSERT_TRUE(test::spinUntil(
@@ -218,8 +165,7 @@ TEST_F(StatusItemInTray, ClicksToggleRightAndCtrlClicksOpenTheMenu) {
     EXPECT_EQ(titles.join('|').toStdString(), "Open Vimo|Pause Capture|-|Settings\u2026|-|Quit Vimo");
     ASSERT_TRUE(test::spinUntil([&] { return x.keyboardHeld(); }));
     EXPECT_FALSE(SecureInputMonitor().isSecureInputEnabled());
-    x.key(XK_Escape, true);
-    x.key(XK_Escape, false);
+    x.tap(XK_Escape);
     ASSERT_TRUE(test::spinUntil([&] { return !status.menu().isVisible(); }));
     EXPECT_EQ(x11::ownKeyboardGrabActive().load(), 0);
     EXPECT_EQ(status.clicks, 1);
