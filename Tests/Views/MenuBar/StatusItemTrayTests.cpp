@@ -122,6 +122,18 @@ TEST_F(StatusItemInTray, TheIconGetsIntoATrayThatWasThereFirst) {
     // The rectangle the panel is placed under is where the icon really is.
     EXPECT_TRUE(test::spinUntil([&] { return status.controller.screenRect() == x.geometry(status.iconWindow()); }))
         << status.controller.screenRect().value_or(QRect()).x() << " vs " << x.geometry(status.iconWindow()).x();
+
+    // The tray goes (a panel restarting) and comes back: the icon goes back into it.
+    trayer.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return x.trayOwner() == XCB_WINDOW_NONE; }, 15000));
+    ASSERT_TRUE(test::spinUntil([&] { return !embedded(x, status); }, 15000));
+    ASSERT_TRUE(startTray());
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            status.controller.update(MenuBarIconState::idle());
+            return embedded(x, status);
+        },
+        15000));
 }
 
 TEST_F(StatusItemInTray, TheIconGetsIntoATrayThatCameLater) {
