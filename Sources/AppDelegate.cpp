@@ -5,13 +5,17 @@
 #include "Core/Logging.h"
 #include "Engine/Capture/CaptureCoordinator.h"
 #include "Engine/Capture/FrontmostAppTracker.h"
+#include "Engine/Paste/PasteService.h"
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SkipTaskbarHint.h"
 #include "Platform/X11/X11KeyGrabber.h"
+#include "Protocols/SecureInputChecking.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/MenuBarIconState.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
+#include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
@@ -121,7 +125,85 @@ void AppDelegate::tell(const QString& title, const QString& text) {
 }
 
 void AppDelegate::buildStatusItem() {
-    // The tray icon and its menu arrive with the status item.
+    QPointer<AppDelegate> self(this);
+    statusItem_ = std::make_unique<StatusItemController>(
+        [self] {
+            if (self)
+                self->togglePanel();
+        },
+        [self] { return self ? self->makeStatusMenu() : QList<StatusMenuItem>(); },
+        [self](StatusMenuAction action) {
+            if (self)
+                self->performStatusMenuAction(action);
+        },
+        options_.makeStatusTray ? options_.makeStatusTray() : nullptr);
+    refreshStatusIcon();
+}
+
+QList<StatusMenuItem> AppDelegate::makeStatusMenu() const {
+    const CaptureCoordinator* capture = root_ ? root_->capture() : nullptr;
+    return vimo::makeStatusMenu(capture ? capture->status() : CaptureStatus::running);
+}
+
+void AppDelegate::performStatusMenuAction(StatusMenuAction action) {
+    switch (action) {
+    case StatusMenuAction::openPanel:
+        menuOpenPanel();
+        break;
+    case StatusMenuAction::togglePause:
+        menuTogglePause();
+        break;
+    case StatusMenuAction::openSettings:
+        openSettings(std::nullopt);
+        break;
+    case StatusMenuAction::quit:
+        // The quit sequence runs as the application's loop ends.
+        QCoreApplication::quit();
+        break;
+    }
+}
+
+void AppDelegate::menuOpenPanel() {
+    if (!root_)
+        return;
+    root_->refreshPermissions();
+    // The panel's show() joins here when the panel arrives.
+}
+
+void AppDelegate::menuTogglePause() {
+    CaptureCoordinator* capture = root_ ? root_->capture() : nullptr;
+    if (!capture)
+        return;
+    const bool pause = capture->status() != CaptureStatus::pausedUser;
+    capture->setPausedByUser(pause);
+    qCInfo(lcApp, pause ? "Capture paused by the user" : "Capture resumed by the user");
+    refreshStatusIcon();
+}
+
+void AppDelegate::refreshStatusIcon() {
+    if (!statusItem_ || !root_)
+        return;
+    const CaptureCoordinator* capture = root_->capture();
+    statusItem_->update(MenuBarIconState::from(capture ? capture->status() : CaptureStatus::running,
+                                               capture ? capture->pasteboardAccess() : root_->pasteboardAccess(),
+                                               root_->pasteService().stackProgress(),
+                                               root_->secureInput().isSecureInputEnabled()));
+}
+
+void AppDelegate::postStatusIconRefresh() {
+    // On a later turn, once every subscriber of the change has seen it.
+    QMetaObject::invokeMethod(this, &AppDelegate::refreshStatusIcon, Qt::QueuedConnection);
+}
+
+void AppDelegate::scheduleIconRefresh() {
+    QPointer<AppDelegate> self(this);
+    Clock& clock = options_.root.clock ? *options_.root.clock : SystemClock::shared();
+    iconTimer_ = clock.schedule(kIconRefreshInterval, this, [self] {
+        if (!self || self->terminated_)
+            return;
+        self->refreshStatusIcon();
+        self->scheduleIconRefresh();
+    });
 }
 
 void AppDelegate::observe() {
@@ -132,6 +214,17 @@ void AppDelegate::observe() {
             self->hud_->show(PanelNotice::redacted(count));
     });
     connect(root_.get(), &CompositionRoot::historyWasReset, this, &AppDelegate::showResetAlert);
+    // The tray icon follows the paste stack, the capture status and the clipboard access, and every 2 s the
+    // rest (secure input, a tray that has appeared).
+    root_->pasteService().subscribeStackProgress(this, [self](const std::optional<PasteStackProgress>&) {
+        if (self)
+            self->postStatusIconRefresh();
+    });
+    if (CaptureCoordinator* capture = root_->capture()) {
+        connect(capture, &CaptureCoordinator::statusChanged, this, &AppDelegate::postStatusIconRefresh);
+        connect(capture, &CaptureCoordinator::pasteboardAccessChanged, this, &AppDelegate::postStatusIconRefresh);
+    }
+    scheduleIconRefresh();
     // Dock visibility follows showInDock from now on, only when the value really changes.
     lastShowInDock_ = root_->settings().snapshot().showInDock;
     root_->settings().subscribe(this, [self](const VimoSettings& settings) {
@@ -252,6 +345,7 @@ void AppDelegate::applicationWillTerminate() {
     if (terminated_)
         return;
     terminated_ = true;
+    iconTimer_.cancel();
     if (!root_)
         return;
     // The tap stops first so no Ctrl+V is decided against a clipboard that is being put back; then a pending swap

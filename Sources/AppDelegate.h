@@ -2,18 +2,22 @@
 
 #include "CompositionRoot.h"
 #include "Protocols/AppServices.h"
+#include "Views/MenuBar/Logic/StatusMenu.h"
 #include "Views/Panel/Logic/HUDController.h"
 #include "Views/Panel/Logic/PanelStatus.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QMessageBox;
 
 namespace vimo {
 
+class StatusItemController;
+class StatusTrayBackend;
 class WindowRouter;
 class GlobalKeyGrabbing;
 class GlobalShortcutRegistry;
@@ -30,6 +34,8 @@ public:
     struct Options {
         CompositionRoot::Options root;
         QStringList arguments;
+        // The tray the status item lives in; the desktop's own when absent.
+        std::function<std::unique_ptr<StatusTrayBackend>()> makeStatusTray = {};
     };
 
     AppDelegate();
@@ -61,6 +67,14 @@ public:
     // One notice at a time beside the pointer: the panel's copies and redactions, the Ctrl+V swap's redactions.
     HUDController& hud() const { return *hud_; }
 
+    // The icon in the tray and its menu: the menu's entries for the present capture status, the action of each,
+    // and the icon recomputed from the services (after every change that shows on it and every 2 s).
+    StatusItemController* statusItem() const { return statusItem_.get(); }
+    QList<StatusMenuItem> makeStatusMenu() const;
+    void performStatusMenuAction(StatusMenuAction action);
+    void refreshStatusIcon();
+    static constexpr double kIconRefreshInterval = 2.0;
+
     CompositionRoot* root() const { return root_.get(); }
     // The global shortcuts ("togglePanel"), for the views that record one; set at launch.
     GlobalShortcutRegistry* shortcuts() const { return shortcuts_.get(); }
@@ -89,6 +103,10 @@ private:
     void handleLaunch();
     void showLaunchAlert(const LaunchAlert& alert);
     void buildRouter();
+    void menuOpenPanel();
+    void menuTogglePause();
+    void postStatusIconRefresh();
+    void scheduleIconRefresh();
     void tell(const QString& title, const QString& text);
     static QMessageBox* makeAlert(const LaunchAlert& alert);
     // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.
@@ -99,6 +117,8 @@ private:
     std::unique_ptr<HUDController> hud_;
     std::unique_ptr<CompositionRoot> root_;
     std::unique_ptr<WindowRouter> router_;
+    std::unique_ptr<StatusItemController> statusItem_;
+    TimerHandle iconTimer_;
     QPointer<QMessageBox> note_;
     bool launched_ = false;
     bool terminated_ = false;

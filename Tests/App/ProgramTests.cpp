@@ -4,6 +4,8 @@
 #include "ProgramRunner.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
+#include "Support/Trayer.h"
+#include "Support/XTestConnection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <X11/keysym.h>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -104,6 +107,24 @@ std::pair<bool, bool> recognised(const QString& databasePath, const QString& wor
     }
     sqlite3_close(db);
     return {stored, found};
+}
+
+// Makes xclip the clipboard's owner with `text`; it stays the owner until it is stopped.
+void copyWithXclip(QProcess& owner, const QString& text) {
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    ASSERT_TRUE(owner.waitForStarted());
+    owner.write(text.toUtf8());
+    owner.waitForBytesWritten(5000);
+    owner.closeWriteChannel();
+}
+
+// Polls until `done` holds or `limitMs` have passed; whether it holds.
+bool pollUntil(const std::function<bool()>& done, int limitMs = 30000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < limitMs)
+        QThread::msleep(50); // polling for the program, not waiting out a delay
+    return done();
 }
 
 class ProgramTest : public ::testing::Test {
@@ -419,4 +440,68 @@ TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
     EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
     run.terminate();
     ASSERT_TRUE(run.waitForExit());
+}
+
+TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
+    XTestConnection x;
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const auto pid = uint32_t(run.process().processId());
+    // The tray comes after the program; the icon follows within the 2 s refresh.
+    Trayer trayer;
+    ASSERT_TRUE(pollUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }));
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    ASSERT_TRUE(pollUntil([&] {
+        for (xcb_window_t w : x.windowsOf(pid))
+            if (x.parent(w) != x.root)
+                icon = w;
+        return icon != XCB_WINDOW_NONE;
+    })) << run.output().toStdString();
+
+    // A right click opens the menu (an override-redirect window of the program's); the keys choose in it.
+    const auto openMenu = [&] {
+        const auto menuShown = [&] {
+            for (xcb_window_t w : x.windowsOf(pid))
+                if (x.parent(w) == x.root && w != icon)
+                    return true;
+            return false;
+        };
+        // Just after docking a click can go astray while the tray settles the icon: click until the menu shows.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            x.click(x.geometry(icon).center(), 3);
+            if (pollUntil(menuShown, 3000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(openMenu()) << run.output().toStdString();
+    x.tap(XK_Down); // Open Vimo
+    x.tap(XK_Down); // Pause Capture
+    x.tap(XK_Return);
+    ASSERT_TRUE(run.waitForOutput("Capture paused by the user")) << run.output().toStdString();
+
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    QProcess whilePaused, afterwards;
+    copyWithXclip(whilePaused, "copied while capture was paused");
+    ASSERT_TRUE(openMenu());
+    x.tap(XK_Down);
+    x.tap(XK_Down); // now Resume Capture
+    x.tap(XK_Return);
+    ASSERT_TRUE(run.waitForOutput("Capture resumed by the user")) << run.output().toStdString();
+    copyWithXclip(afterwards, "copied after capture resumed");
+    EXPECT_TRUE(pollUntil([&] { return storedTexts(database).contains("copied after capture resumed"); }))
+        << run.output().toStdString();
+    EXPECT_FALSE(storedTexts(database).contains("copied while capture was paused"));
+
+    ASSERT_TRUE(openMenu());
+    x.tap(XK_Up); // from the top, round to the last entry: Quit Vimo
+    x.tap(XK_Return);
+    ASSERT_TRUE(run.waitForExit()) << run.output().toStdString();
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
+    for (QProcess* owner : {&whilePaused, &afterwards}) {
+        owner->kill();
+        owner->waitForFinished(5000);
+    }
 }

@@ -3,14 +3,19 @@
 #include "BelorUpdater/Backend/StandardUpdaterService.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "CompositionRoot.h"
+#include "Engine/Capture/CaptureCoordinator.h"
 #include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
+#include "Engine/Paste/PasteService.h"
+#include "Fakes/FakeStatusTray.h"
 #include "Protocols/AccessibilityChecking.h"
+#include "Protocols/HistoryStoring.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Support/LogCapture.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/ManualClock.h"
+#include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -391,4 +397,118 @@ TEST(CompositionRootTest, AHistoryDamagedWhileRunningIsReplacedAndReportedOnce) 
     ASSERT_EQ(shownAlerts("History Was Reset").size(), 1);
     shownAlerts("History Was Reset").first()->buttons().first()->click();
     delegate.applicationWillTerminate();
+}
+
+namespace {
+
+// A delegate on the manual clock whose status item lives in a fake tray.
+struct TrayedDelegate {
+    test::ManualClock clock;
+    test::FakeStatusTray* tray = new test::FakeStatusTray;
+    std::unique_ptr<AppDelegate> delegate;
+
+    explicit TrayedDelegate(bool trayAvailable = true) {
+        tray->available = trayAvailable;
+        CompositionRoot::Options root;
+        root.clock = &clock;
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Options{root, {}, [t = tray] { return std::unique_ptr<StatusTrayBackend>(t); }});
+        delegate->applicationDidFinishLaunching();
+    }
+    CaptureCoordinator& capture() { return *delegate->root()->capture(); }
+    QString pauseTitle() {
+        tray->click(StatusTrayBackend::Activation::context);
+        return tray->openedMenu.value(1).title;
+    }
+};
+
+} // namespace
+
+TEST(AppDelegateTest, StatusMenuPausesAndResumesCaptureAndTheIconFollowsAtOnce) {
+    TrayedDelegate d;
+    ASSERT_TRUE(d.tray->shown);
+    EXPECT_EQ(d.tray->toolTip, "Vimo");
+    EXPECT_EQ(d.pauseTitle(), "Pause Capture");
+
+    d.tray->choose(StatusMenuAction::togglePause);
+    EXPECT_EQ(d.capture().status(), CaptureStatus::pausedUser);
+    EXPECT_EQ(d.tray->toolTip, "Vimo, capture paused"); // not a turn later: the menu refreshes the icon itself
+    EXPECT_EQ(d.pauseTitle(), "Resume Capture");
+
+    d.tray->choose(StatusMenuAction::togglePause);
+    EXPECT_EQ(d.capture().status(), CaptureStatus::running);
+    EXPECT_EQ(d.tray->toolTip, "Vimo");
+    EXPECT_EQ(d.pauseTitle(), "Pause Capture");
+}
+
+TEST(AppDelegateTest, TheIconFollowsCaptureAndThePasteStackOnTheNextTurn) {
+    TrayedDelegate d;
+    d.capture().setPausedByUser(true);
+    EXPECT_EQ(d.tray->toolTip, "Vimo"); // posted, not run inside the change
+    drain();
+    EXPECT_EQ(d.tray->toolTip, "Vimo, capture paused");
+    d.capture().setPausedByUser(false);
+    drain();
+    EXPECT_EQ(d.tray->toolTip, "Vimo");
+
+    HistoryStoring& history = d.delegate->root()->history();
+    for (const char* text : {"first of the stack", "second of the stack"}) {
+        NewClip clip;
+        clip.contentHash = QString::fromLatin1(text);
+        clip.title = QString::fromLatin1(text);
+        clip.searchText = clip.title;
+        clip.representations = {ClipRepresentation{"public.utf8-plain-text", QByteArray(text), 0}};
+        history.upsert(clip, Date(1000), 0);
+    }
+    // The history is shared with the other tests of this program: take only the two clips of this one.
+    QList<ClipItem> items;
+    for (const ClipItem& item : history.items(SearchQuery{}, 50))
+        if (item.title.endsWith(QLatin1String("of the stack")))
+            items.append(item);
+    ASSERT_EQ(items.size(), 2);
+    PasteService& paste = d.delegate->root()->pasteService();
+    std::optional<PasteOutcome> outcome;
+    paste.pasteMultiple(items, MultiPasteMode::stack, [&](PasteOutcome o) { outcome = o; });
+    ASSERT_EQ(outcome, PasteOutcome::stackArmed(2));
+    ASSERT_TRUE(paste.stackProgress().has_value());
+    drain();
+    const QString expected = QStringLiteral("Vimo, pasting %1 of 2").arg(paste.stackProgress()->position);
+    EXPECT_EQ(d.tray->toolTip, expected);
+    paste.endStack();
+    drain();
+    EXPECT_EQ(d.tray->toolTip, "Vimo");
+}
+
+TEST(AppDelegateTest, TheTwoSecondRefreshPutsTheIconIntoATrayThatAppearedLater) {
+    TrayedDelegate d(false);
+    EXPECT_FALSE(d.tray->shown);
+    EXPECT_EQ(d.delegate->statusItem()->screenRect(), std::nullopt);
+    d.tray->available = true;
+    d.clock.advance(AppDelegate::kIconRefreshInterval - 0.1);
+    EXPECT_FALSE(d.tray->shown);
+    d.clock.advance(0.1);
+    EXPECT_TRUE(d.tray->shown);
+    EXPECT_EQ(d.tray->toolTip, "Vimo");
+    // And it goes on every 2 s until the quit sequence.
+    d.capture().setPausedByUser(true); // a change the refresh alone would find
+    d.clock.advance(AppDelegate::kIconRefreshInterval);
+    EXPECT_EQ(d.tray->toolTip, "Vimo, capture paused");
+    d.delegate->applicationWillTerminate();
+    d.capture().setPausedByUser(false);
+    d.clock.advance(AppDelegate::kIconRefreshInterval);
+    EXPECT_EQ(d.tray->toolTip, "Vimo, capture paused");
+}
+
+TEST(AppDelegateTest, QuitFromTheStatusMenuEndsTheEventLoop) {
+    TrayedDelegate d;
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, d.delegate.get(), [&] { quitting = true; });
+    QTimer::singleShot(0, d.delegate.get(), [&] { d.tray->choose(StatusMenuAction::quit); });
+    // A fault would leave the loop running; the guard ends it with another code.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(20000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(quitting);
 }

@@ -2,6 +2,7 @@
 // window below, and it stays on screen wherever the pointer is.
 #include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
+#include "Support/XTestConnection.h"
 #include "Views/Panel/Logic/HUDController.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 
@@ -22,12 +23,7 @@ using namespace vimo;
 namespace {
 
 // The test's own view of the X server, apart from Qt's connection.
-struct X {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~X() { xcb_disconnect(c); }
-
-    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+struct X : test::XTestConnection {
     xcb_window_t focus() {
         xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
         const xcb_window_t w = r ? r->focus : xcb_window_t(XCB_WINDOW_NONE);
@@ -55,24 +51,6 @@ struct X {
         const bool result = r && r->override_redirect;
         std::free(r);
         return result;
-    }
-    // Where the server really has the window, in root coordinates.
-    QRect geometry(xcb_window_t w) {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-        xcb_translate_coordinates_reply_t* t =
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-        QRect r;
-        if (g && t)
-            r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-        std::free(g);
-        std::free(t);
-        return r;
-    }
-    void click(QPoint at) {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
-        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        sync();
     }
 };
 
