@@ -9,6 +9,7 @@
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/LaunchArguments.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
@@ -54,6 +55,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     qCInfo(lcApp, "Vimo is running (history in %s)", qUtf8Printable(root_->dataDirectory()));
     emit launched();
+    if (const auto pending = std::exchange(pendingSecondStart_, std::nullopt))
+        handleSecondStart(*pending);
 }
 
 void AppDelegate::buildPanel() {
@@ -229,6 +232,32 @@ void AppDelegate::togglePanel() {
     qCInfo(lcApp, "Panel toggled");
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
+}
+
+void AppDelegate::showPanel() {
+    if (!root_)
+        return;
+    qCInfo(lcApp, "Panel shown");
+    root_->refreshPermissions();
+}
+
+void AppDelegate::handleSecondStart(const QStringList& arguments) {
+    if (terminated_)
+        return;
+    if (!launched_) {
+        pendingSecondStart_ = arguments;
+        return;
+    }
+    if (LaunchArguments::opensSettings(arguments)) {
+        const std::optional<QString> raw = LaunchArguments::value(arguments, QStringLiteral("--settings-section"));
+        const std::optional<SettingsSection> section = raw ? settingsSectionFromRawValue(*raw) : std::nullopt;
+        qCInfo(lcApp, "Settings requested by a second start (%s)",
+               qUtf8Printable(rawValue(section.value_or(SettingsSection::general))));
+        openSettings(section);
+        return;
+    }
+    qCInfo(lcApp, "Panel requested by a second start");
+    showPanel();
 }
 
 void AppDelegate::sessionWillEnd() {
