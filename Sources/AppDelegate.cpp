@@ -13,6 +13,7 @@
 #include "Protocols/SecureInputChecking.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/LaunchArguments.h"
 #include "Views/MenuBar/Logic/MenuBarIconState.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
@@ -61,6 +62,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
     qCInfo(lcApp, "Vimo is running (history in %s)", qUtf8Printable(root_->dataDirectory()));
     emit launched();
+    if (const auto pending = std::exchange(pendingSecondStart_, std::nullopt))
+        handleSecondStart(*pending);
 }
 
 void AppDelegate::buildPanel() {
@@ -334,6 +337,32 @@ PanelStatus AppDelegate::panelStatus() const {
     return panelStatusSnapshot(root_->accessibility(), root_->secureInput(), root_->frontmost(),
                                capture ? capture->pasteboardAccess() : root_->pasteboardAccess(),
                                capture ? capture->status() : CaptureStatus::running);
+}
+
+void AppDelegate::showPanel() {
+    if (!root_)
+        return;
+    qCInfo(lcApp, "Panel shown");
+    root_->refreshPermissions();
+}
+
+void AppDelegate::handleSecondStart(const QStringList& arguments) {
+    if (terminated_)
+        return;
+    if (!launched_) {
+        pendingSecondStart_ = arguments;
+        return;
+    }
+    if (LaunchArguments::opensSettings(arguments)) {
+        const std::optional<QString> raw = LaunchArguments::value(arguments, QStringLiteral("--settings-section"));
+        const std::optional<SettingsSection> section = raw ? settingsSectionFromRawValue(*raw) : std::nullopt;
+        qCInfo(lcApp, "Settings requested by a second start (%s)",
+               qUtf8Printable(rawValue(section.value_or(SettingsSection::general))));
+        openSettings(section);
+        return;
+    }
+    qCInfo(lcApp, "Panel requested by a second start");
+    showPanel();
 }
 
 void AppDelegate::sessionWillEnd() {

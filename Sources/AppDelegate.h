@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 
@@ -57,6 +58,12 @@ public:
     void togglePanel();
     // What the panel's banners read, taken fresh at each call; all clear before the launch.
     PanelStatus panelStatus() const;
+    // Shows the panel; nothing changes when it is shown already.
+    void showPanel();
+    // The known arguments a second start handed over: "--open-settings" opens the settings window (at the section
+    // after "--settings-section"), anything else shows the panel, as a click on the status item would. Arguments
+    // that arrive during the launch are acted on when it is done; the latest wins.
+    void handleSecondStart(const QStringList& arguments);
 
     // AppRouting; nothing happens before the launch.
     void openSettings(std::optional<SettingsSection> section) override;
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<UserDefaults> shortcutDefaults_;
     std::unique_ptr<GlobalKeyGrabbing> keyGrabber_;
     std::unique_ptr<GlobalShortcutRegistry> shortcuts_;
+    std::optional<QStringList> pendingSecondStart_;
 };
 
 } // namespace vimo

@@ -4,6 +4,8 @@
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Identifier.h"
 #include "Core/Logging.h"
+#include "Platform/Linux/InstanceForwarding.h"
+#include "Platform/Linux/LaunchMessage.h"
 #include "Platform/Linux/QuitSignals.h"
 #include "Platform/Linux/SingleInstanceLock.h"
 
@@ -21,6 +23,22 @@ namespace {
 void sendToFocus(const char* slot) {
     if (QWidget* focus = QApplication::focusWidget())
         QMetaObject::invokeMethod(focus, slot);
+}
+
+// A second copy would capture every copy twice and fight over the Ctrl+V grab: it hands its arguments to the
+// running one and leaves. When that one does not answer, saying so is all it can do.
+int handOverToRunningInstance(const SingleInstanceLock& lock) {
+    QString why;
+    const auto delivery =
+        InstanceForwarding::send(InstanceForwarding::socketPath(), LaunchMessage::encode(QCoreApplication::arguments()),
+                                 InstanceForwarding::kAnswerTimeoutMs, &why);
+    if (delivery == InstanceForwarding::Delivery::delivered)
+        return 0;
+    const QString who =
+        lock.holderProcessID() ? QStringLiteral(" (process %1)").arg(*lock.holderProcessID()) : QString();
+    std::fprintf(stderr, "Vimo is already running for this user%s but did not answer (%s); this copy quits.\n",
+                 qPrintable(who), qPrintable(why));
+    return VimoApp::kAlreadyRunningExitCode;
 }
 
 } // namespace
@@ -65,22 +83,27 @@ int VimoApp::main(int argc, char** argv) {
     // Closing the settings or first-run window never ends the program.
     app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // A second copy would capture every copy twice and fight over the Ctrl+V grab: it leaves at once.
     SingleInstanceLock lock;
-    if (lock.state() == SingleInstanceLock::State::heldByAnother) {
-        const QString who =
-            lock.holderProcessID() ? QStringLiteral(" (process %1)").arg(*lock.holderProcessID()) : QString();
-        std::fprintf(stderr, "Vimo is already running for this user%s; this copy quits.\n", qPrintable(who));
-        return kAlreadyRunningExitCode;
-    }
+    if (lock.state() == SingleInstanceLock::State::heldByAnother)
+        return handOverToRunningInstance(lock);
     if (lock.state() == SingleInstanceLock::State::unavailable)
         qCWarning(lcApp, "Could not take the single-instance lock (%s); starting anyway", qUtf8Printable(lock.error()));
+    // Listening before the launch: a second start during it is answered once the event loop runs (also under
+    // the launch alert) and acted on when the launch is done.
+    InstanceForwarding forwarding;
+    if (lock.state() == SingleInstanceLock::State::acquired && !forwarding.listen())
+        qCWarning(lcApp, "Second starts cannot reach this instance (%s)", qUtf8Printable(forwarding.error()));
 
     const std::unique_ptr<QMenuBar> menu = editMenuBar();
     BelorDockVisibility::shared().setActivationPolicy(BelorActivationPolicy::accessory);
 
     QuitSignals quitSignals;
     auto delegate = std::make_unique<AppDelegate>(AppDelegate::Options{{}, QCoreApplication::arguments()});
+    QObject::connect(&forwarding, &InstanceForwarding::argumentsReceived, &app,
+                     [&delegate](const QStringList& arguments) {
+                         if (delegate)
+                             delegate->handleSecondStart(arguments);
+                     });
     bool quitRequested = false;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, [&quitRequested](int number) {
         qCInfo(lcApp, "Quitting on signal %d", number);

@@ -54,11 +54,15 @@ QString ProgramRun::output() {
 }
 
 bool ProgramRun::waitForOutput(const QString& text, int timeoutMs) {
+    return waitForOccurrences(text, 1, timeoutMs);
+}
+
+bool ProgramRun::waitForOccurrences(const QString& text, int count, int timeoutMs) {
     QElapsedTimer waited;
     waited.start();
-    while (!output().contains(text)) {
+    while (output().count(text) < count) {
         if (process_->state() == QProcess::NotRunning || waited.elapsed() > timeoutMs)
-            return output().contains(text);
+            return output().count(text) >= count;
         process_->waitForReadyRead(100);
         QCoreApplication::processEvents();
     }

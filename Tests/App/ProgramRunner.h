@@ -22,6 +22,8 @@ public:
     ~ProgramRun();
 
     bool waitForOutput(const QString& text, int timeoutMs = 30000);
+    // Until `text` has been written `count` times in all.
+    bool waitForOccurrences(const QString& text, int count, int timeoutMs = 30000);
     bool waitForExit(int timeoutMs = 30000);
     void terminate(); // SIGTERM
     QString output();

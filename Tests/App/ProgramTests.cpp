@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -17,10 +18,16 @@
 #include <QSet>
 #include <QThread>
 #include <X11/keysym.h>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <tuple>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -159,24 +166,138 @@ TEST_F(ProgramTest, SigintRunsTheSameQuitSequence) {
     EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
 }
 
-TEST_F(ProgramTest, SecondInstanceForTheSameUserExitsAtOnce) {
+// A second start hands what it was asked to the running instance and leaves; only the first one runs.
+TEST_F(ProgramTest, ASecondStartHandsItsArgumentsToTheRunningOneAndLeaves) {
     ProgramRun first(home);
     ASSERT_TRUE(first.waitForOutput(kRunning)) << first.output().toStdString();
-
-    ProgramRun second(home);
-    ASSERT_TRUE(second.waitForExit());
-    EXPECT_EQ(second.process().exitCode(), 3);
-    EXPECT_TRUE(second.output().contains("Vimo is already running for this user")) << second.output().toStdString();
-    EXPECT_FALSE(second.output().contains(kRunning));
+    const QString panel = QStringLiteral("Panel requested by a second start");
+    struct Case {
+        QStringList arguments;
+        QString logged;
+    };
+    const Case cases[] = {
+        {{"--open-panel"}, panel},
+        {{}, panel},
+        {{"--open-settings"}, "Settings requested by a second start (General)"},
+        {{"--open-panel", "--open-settings", "--settings-section", "Privacy"},
+         "Settings requested by a second start (Privacy)"},
+        {{"--forget-everything", "--open-panel"}, panel},
+    };
+    for (const Case& c : cases) {
+        const QString asked = c.arguments.join(' ');
+        const int panelsBefore = first.output().count(panel);
+        const int before = first.output().count(c.logged);
+        QElapsedTimer took;
+        took.start();
+        ProgramRun second(home, c.arguments);
+        ASSERT_TRUE(second.waitForExit()) << asked.toStdString();
+        EXPECT_EQ(second.process().exitCode(), 0) << asked.toStdString() << second.output().toStdString();
+        EXPECT_LT(took.elapsed(), 30000) << asked.toStdString();
+        EXPECT_FALSE(second.output().contains(kRunning)) << second.output().toStdString();
+        EXPECT_TRUE(first.waitForOccurrences(c.logged, before + 1)) << asked.toStdString();
+        if (c.logged != panel) {
+            EXPECT_EQ(first.output().count(panel), panelsBefore) << "the settings window only";
+        }
+    }
+    EXPECT_EQ(first.output().count(kRunning), 1);
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
-    // The lock goes with the first instance: the next start is a normal one.
+    // The lock and the socket go with the first instance: the next start is a normal one.
+    const QString socket = home.root + "/runtime/app.vimo.Vimo.socket";
+    EXPECT_TRUE(QFileInfo::exists(socket));
     first.terminate();
     ASSERT_TRUE(first.waitForExit());
+    EXPECT_FALSE(QFileInfo::exists(socket));
     ProgramRun third(home);
     EXPECT_TRUE(third.waitForOutput(kRunning)) << third.output().toStdString();
     third.terminate();
     EXPECT_TRUE(third.waitForExit());
+}
+
+TEST_F(ProgramTest, TheSocketOfAKilledInstanceDoesNotStopTheNextStart) {
+    const QString socket = home.root + "/runtime/app.vimo.Vimo.socket";
+    {
+        ProgramRun killed(home);
+        ASSERT_TRUE(killed.waitForOutput(kRunning)) << killed.output().toStdString();
+        ::kill(pid_t(killed.process().processId()), SIGKILL);
+        ASSERT_TRUE(killed.waitForExit());
+    }
+    ASSERT_TRUE(QFileInfo::exists(socket)) << "a killed instance leaves its socket behind";
+    ProgramRun next(home);
+    ASSERT_TRUE(next.waitForOutput(kRunning)) << next.output().toStdString();
+    ProgramRun second(home, {"--open-panel"});
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.process().exitCode(), 0) << second.output().toStdString();
+    EXPECT_TRUE(next.waitForOutput("Panel requested by a second start")) << next.output().toStdString();
+}
+
+// Never two instances on one history: a second start whose instance cannot answer says so and leaves.
+TEST_F(ProgramTest, ASecondStartToAnInstanceThatDoesNotAnswerSaysSoAndLeaves) {
+    ProgramRun first(home);
+    ASSERT_TRUE(first.waitForOutput(kRunning)) << first.output().toStdString();
+    const pid_t pid = pid_t(first.process().processId());
+    ::kill(pid, SIGSTOP);
+    ProgramRun second(home, {"--open-settings"});
+    const bool ended = second.waitForExit();
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second.process().exitCode(), 3);
+    EXPECT_TRUE(second.output().contains(
+        QStringLiteral("Vimo is already running for this user (process %1) but did not answer").arg(pid)))
+        << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(kRunning));
+    // Running again, it does not act on what that start, gone by now, had asked, and answers the next one.
+    ProgramRun third(home, {"--open-panel"});
+    ASSERT_TRUE(third.waitForExit());
+    EXPECT_EQ(third.process().exitCode(), 0) << third.output().toStdString();
+    EXPECT_TRUE(first.waitForOutput("Panel requested by a second start")) << first.output().toStdString();
+    EXPECT_FALSE(first.output().contains("Settings requested by a second start")) << first.output().toStdString();
+}
+
+// Clients that connect and send nothing, one after another, never hold up the program: a copy made meanwhile is
+// captured, a second start meanwhile is answered, and each silent one is closed in its time.
+TEST_F(ProgramTest, ClientsThatSendNothingDoNotHoldUpTheProgram) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QByteArray socket = QFile::encodeName(home.root + "/runtime/app.vimo.Vimo.socket");
+    std::atomic<bool> stop{false};
+    std::atomic<int> connected{0}, closedByTheProgram{0};
+    std::thread silent([&] {
+        while (!stop) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                ++connected;
+                pollfd p{fd, POLLIN, 0};
+                while (!stop && ::poll(&p, 1, 50) == 0) {
+                }
+                char byte;
+                if (!stop && ::recv(fd, &byte, 1, 0) == 0)
+                    ++closedByTheProgram;
+            }
+            ::close(fd);
+        }
+    });
+    const bool stored =
+        copyAndWaitUntilStored("copied while a client says nothing", home.dataDirectory() + "/vimo.sqlite");
+    ProgramRun second(home, {"--open-panel"});
+    const bool secondEnded = second.waitForExit();
+    QElapsedTimer waited;
+    waited.start();
+    while (closedByTheProgram == 0 && waited.elapsed() < 30000)
+        QThread::msleep(50); // polling for the cut-off, not waiting out a delay
+    stop = true;
+    silent.join();
+    EXPECT_TRUE(stored);
+    ASSERT_TRUE(secondEnded);
+    EXPECT_EQ(second.process().exitCode(), 0) << second.output().toStdString();
+    EXPECT_TRUE(run.waitForOutput("Panel requested by a second start")) << run.output().toStdString();
+    EXPECT_GE(connected.load(), 1);
+    EXPECT_GE(closedByTheProgram.load(), 1);
+    EXPECT_TRUE(run.output().contains("A second start sent no complete message in time")) << run.output().toStdString();
+    EXPECT_EQ(run.process().state(), QProcess::Running);
 }
 
 TEST_F(ProgramTest, DamagedHistoryIsReportedOnceAndKeptAside) {

@@ -271,6 +271,51 @@ TEST(CompositionRootTest, RefreshBeforeThePanelInstallsATapThatBecamePossible) {
     EXPECT_FALSE(delegate.root()->isEventTapInstalled());
 }
 
+// What a second start asks for: the settings window wins over the panel, and anything that arrives while the
+// launch is still going on waits for its end.
+TEST(AppDelegateTest, ASecondStartsRequestIsActedOnOnceTheLaunchIsDone) {
+    test::ManualClock clock;
+    auto trusted = std::make_shared<std::atomic<bool>>(false);
+    const CompositionRoot::Options options = switchableRoot(clock, trusted);
+    test::LogCapture logs({kAppLog});
+    AppDelegate delegate(AppDelegate::Options{options, {}});
+    const QString panel = QStringLiteral("Panel requested by a second start");
+    delegate.handleSecondStart({"--open-settings"});
+    delegate.handleSecondStart({"--open-panel"}); // the latest wins
+    EXPECT_TRUE(logs.lines(kAppLog).filter("second start").isEmpty());
+    delegate.applicationDidFinishLaunching();
+    const QStringList launch = logs.lines(kAppLog);
+    ASSERT_EQ(launch.filter("second start"), QStringList{panel});
+    EXPECT_GT(launch.indexOf(panel), launch.indexOf(QRegularExpression("^Vimo is running")));
+
+    struct Case {
+        QStringList arguments;
+        QString logged;
+    };
+    const Case cases[] = {
+        {{}, panel},
+        {{"--open-settings", "--open-panel"}, "Settings requested by a second start (General)"},
+        {{"--open-settings", "--settings-section", "About"}, "Settings requested by a second start (About)"},
+        {{"--settings-section", "About"}, panel},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = logs.lines(kAppLog).size();
+        delegate.handleSecondStart(c.arguments);
+        EXPECT_EQ(logs.lines(kAppLog).mid(before).filter("second start"), QStringList{c.logged})
+            << c.arguments.join(' ').toStdString();
+    }
+    // Showing the panel reads the permissions afresh, as a click on the status item does.
+    EXPECT_FALSE(delegate.root()->isEventTapInstalled());
+    trusted->store(true);
+    delegate.handleSecondStart({"--open-panel"});
+    EXPECT_TRUE(delegate.root()->isEventTapInstalled());
+
+    delegate.applicationWillTerminate();
+    const qsizetype before = logs.lines(kAppLog).size();
+    delegate.handleSecondStart({"--open-panel"});
+    EXPECT_EQ(logs.lines(kAppLog).size(), before);
+}
+
 TEST(CompositionRootTest, HistoryLivesInTheDataFolderUnderTheIdentifier) {
     CompositionRoot root;
     EXPECT_EQ(root.dataDirectory(), qEnvironmentVariable("XDG_DATA_HOME") + "/app.vimo.Vimo");
