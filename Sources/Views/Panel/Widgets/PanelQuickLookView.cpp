@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vimo {
 
@@ -128,7 +129,7 @@ PanelQuickLookView::PanelQuickLookView(const PanelPreviewHandlers& handlers, QWi
     setObjectName(QStringLiteral("panel.quicklook"));
     setAccessibleName(QStringLiteral("Quick Look"));
     belorSetAccessibleRole(this, QAccessible::Grouping);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::NoFocus);
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -233,9 +234,24 @@ void PanelQuickLookView::requestClose() {
         handlers_.closeQuickLook();
 }
 
+bool PanelQuickLookView::isOurs(QObject* receiver) const {
+    if (const QWindow* handle = window()->windowHandle(); handle && receiver == handle)
+        return true;
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && widget->window() == window();
+}
+
 bool PanelQuickLookView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (event->type() == QEvent::KeyPress && isVisible() && isOurs(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Escape) && mods == Qt::NoModifier) {
+            requestClose();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -265,29 +281,15 @@ void PanelQuickLookView::mouseReleaseEvent(QMouseEvent* event) {
         requestClose();
 }
 
-void PanelQuickLookView::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) && mods == Qt::NoModifier) {
-        event->accept();
-        requestClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void PanelQuickLookView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     raise();
-    QWidget* focus = QApplication::focusWidget();
-    focusBefore_ = focus && !isAncestorOf(focus) && focus != this ? focus : nullptr;
-    setFocus(Qt::OtherFocusReason);
+    // Keys go to the focus widget (the search field) or through the window first; only the application sees both.
+    qApp->installEventFilter(this);
 }
 
 void PanelQuickLookView::hideEvent(QHideEvent* event) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focusBefore_ && (focus == this || isAncestorOf(focus)))
-        focusBefore_->setFocus(Qt::OtherFocusReason);
-    focusBefore_ = nullptr;
+    qApp->removeEventFilter(this);
     QWidget::hideEvent(event);
 }
 

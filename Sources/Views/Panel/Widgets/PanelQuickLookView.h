@@ -3,7 +3,6 @@
 #include "Views/Panel/Logic/PanelPreview.h"
 #include "Views/Panel/Widgets/PanelPreviewHandlers.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -20,7 +19,8 @@ class PanelThumbnail;
 // backdrop with the item's title, its preview (scrollable, an image scaled to fit) and a footer of key hints.
 // Its owner shows it while Quick Look is open, keeps it covering its parent, and hands it the cursor item's title
 // and preview; without both only the backdrop shows. The close button, a click on the backdrop, Space and Escape
-// ask the owner to close it. While shown it holds the keyboard focus and gives it back when hidden.
+// ask the owner to close it. The search field keeps the keyboard focus meanwhile: while shown, Quick Look takes
+// Space and Escape (without modifiers) for its window before anything else sees them.
 class PanelQuickLookView final : public QWidget {
     Q_OBJECT
 public:
@@ -54,13 +54,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void requestClose();
+    bool isOurs(QObject* receiver) const;
     void rebuildContent();
 
     PanelPreviewHandlers handlers_;
@@ -69,7 +69,6 @@ private:
     std::optional<QString> itemTitle_;
     std::optional<PanelPreview> preview_;
     bool pressedOnBackdrop_ = false;
-    QPointer<QWidget> focusBefore_;
 
     QWidget* card_;
     PanelTextView* title_;

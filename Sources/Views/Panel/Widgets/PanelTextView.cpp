@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -68,6 +69,7 @@ void PanelTextView::setAlignment(Qt::Alignment alignment) {
 
 void PanelTextView::invalidate() {
     measured_ = {};
+    drawn_.reset();
     updateGeometry();
     update();
 }
@@ -144,13 +146,17 @@ void PanelTextView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void PanelTextView::paintEvent(QPaintEvent*) {
-    QTextLayout layout;
-    const Layout l = layOut(width(), &layout);
+void PanelTextView::paintEvent(QPaintEvent* event) {
+    if (!drawn_ || drawnLayout_.width != width()) {
+        drawn_ = std::make_unique<QTextLayout>();
+        drawnLayout_ = layOut(width(), drawn_.get());
+    }
+    const QTextLayout& layout = *drawn_;
+    const Layout& l = drawnLayout_;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(color_->resolved());
-    const QRectF clip(rect());
+    const QRectF clip(event->rect()); // a scrolled view repaints only what it exposes
     if (!l.cut) {
         layout.draw(&p, QPointF(), {}, clip);
         return;

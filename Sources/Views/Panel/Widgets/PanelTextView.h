@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <memory>
 
 namespace vimo {
 
@@ -69,6 +70,9 @@ private:
     int maximumLines_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     mutable Layout measured_; // the last heightForWidth answer
+    // What is drawn, laid out once per text and width: a scrolled or repainted view does not lay it out again.
+    std::unique_ptr<QTextLayout> drawn_;
+    Layout drawnLayout_;
 };
 
 } // namespace vimo

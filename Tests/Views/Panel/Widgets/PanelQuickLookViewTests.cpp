@@ -166,16 +166,32 @@ TEST_F(QuickLookTest, SpaceEscapeTheCloseButtonAndTheBackdropCloseIt) {
     }
 }
 
-TEST_F(QuickLookTest, HoldsTheFocusWhileShownAndGivesItBack) {
+TEST_F(QuickLookTest, TheSearchFieldKeepsTheFocusAndSpaceOrEscapeStillCloseIt) {
     ASSERT_TRUE(search->hasFocus());
     open("Meeting notes", textPreview("Meeting notes for Tuesday"));
-    EXPECT_TRUE(quickLook->hasFocus());
-    // Space goes to Quick Look, not into the search text.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(written.closes, 1);
-    EXPECT_TRUE(search->text().isEmpty());
-    quickLook->hide();
     EXPECT_TRUE(search->hasFocus());
+    // Typing still reaches the search field; Space and Escape close Quick Look instead of reaching it.
+    QTest::keyClicks(search, "ab");
+    QTest::keyClick(search, Qt::Key_Space);
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), "ab");
+    EXPECT_EQ(written.closes, 2);
+    // Through the window, as the X server delivers keys.
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(written.closes, 3);
+    EXPECT_EQ(search->text(), "ab");
+    // Hidden, it takes nothing.
+    quickLook->hide();
+    QTest::keyClick(search, Qt::Key_Space);
+    EXPECT_EQ(written.closes, 3);
+    EXPECT_EQ(search->text(), "ab ");
+    // Other windows are not its business.
+    QLineEdit other;
+    other.show();
+    quickLook->show();
+    QTest::keyClick(&other, Qt::Key_Space);
+    EXPECT_EQ(other.text(), " ");
+    EXPECT_EQ(written.closes, 3);
     // Covering the panel follows the panel's size.
     panel.resize(700, 500);
     EXPECT_EQ(quickLook->geometry(), panel.rect());
@@ -194,7 +210,7 @@ TEST_F(QuickLookTest, ASecretLooksAsInTheColumnAndCannotBeCopied) {
     QTest::mouseClick(quickLook->findChild<QAbstractButton*>("panel.preview.hide"), Qt::LeftButton);
     EXPECT_EQ(written.revealed, QList<bool>{false});
     EXPECT_EQ(written.closes, 0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(body->secretText(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "what the user copied");
     // The title bar shows the stored, masked title.
