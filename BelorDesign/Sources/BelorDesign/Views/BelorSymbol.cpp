@@ -82,6 +82,13 @@ const QStringList& names() {
         "hand.raised",
         "square.on.square",
         "checkmark.shield",
+        "doc",
+        "photo",
+        "link",
+        "paintpalette",
+        "eye",
+        "eye.slash",
+        "shield",
     };
     return list;
 }
@@ -181,7 +188,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         QPainterPath card;
         card.addRoundedRect(front, 0.14, 0.14);
         strokeUnit(p, sq, card, brush, w);
-    } else if (name == "checkmark.shield") {
+    } else if (name == "checkmark.shield" || name == "shield") {
         QPainterPath shield(QPointF(0.5, 0.06));
         shield.lineTo(0.86, 0.2);
         shield.lineTo(0.86, 0.46);
@@ -190,7 +197,65 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         shield.lineTo(0.14, 0.2);
         shield.closeSubpath();
         strokeUnit(p, sq, shield, brush, w);
-        strokeUnit(p, sq, check(), brush, w);
+        if (name == "checkmark.shield")
+            strokeUnit(p, sq, check(), brush, w);
+    } else if (name == "doc") {
+        // A page with its top-trailing corner folded.
+        QPainterPath page(QPointF(0.58, 0.06));
+        page.lineTo(0.2, 0.06);
+        page.lineTo(0.2, 0.94);
+        page.lineTo(0.8, 0.94);
+        page.lineTo(0.8, 0.28);
+        page.closeSubpath();
+        page.moveTo(0.58, 0.06);
+        page.lineTo(0.58, 0.28);
+        page.lineTo(0.8, 0.28);
+        strokeUnit(p, sq, page, brush, w);
+    } else if (name == "photo") {
+        // A frame with a sun and a hill.
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.06, 0.16, 0.88, 0.68), 0.1, 0.1);
+        strokeUnit(p, sq, frame, brush, w);
+        fillUnit(p, sq, circle(QRectF(0.62, 0.28, 0.14, 0.14)), brush);
+        QPainterPath hill(QPointF(0.12, 0.76));
+        hill.lineTo(0.38, 0.46);
+        hill.lineTo(0.58, 0.66);
+        hill.lineTo(0.68, 0.56);
+        hill.lineTo(0.88, 0.76);
+        strokeUnit(p, sq, hill, brush, w);
+    } else if (name == "link") {
+        // Two interlocked rounded links at 45 degrees.
+        p.save();
+        p.translate(sq.center());
+        p.rotate(-45);
+        p.translate(-sq.center());
+        QPainterPath a;
+        a.addRoundedRect(QRectF(0.02, 0.36, 0.56, 0.28), 0.14, 0.14);
+        QPainterPath b;
+        b.addRoundedRect(QRectF(0.42, 0.36, 0.56, 0.28), 0.14, 0.14);
+        strokeUnit(p, sq, a, brush, w);
+        strokeUnit(p, sq, b, brush, w);
+        p.restore();
+    } else if (name == "paintpalette") {
+        QPainterPath palette;
+        palette.moveTo(0.5, 0.08);
+        palette.cubicTo(0.8, 0.08, 0.94, 0.3, 0.94, 0.5);
+        palette.cubicTo(0.94, 0.66, 0.82, 0.7, 0.7, 0.66);
+        palette.cubicTo(0.6, 0.63, 0.52, 0.72, 0.58, 0.82);
+        palette.cubicTo(0.62, 0.9, 0.56, 0.94, 0.48, 0.94);
+        palette.cubicTo(0.24, 0.94, 0.06, 0.74, 0.06, 0.5);
+        palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
+        strokeUnit(p, sq, palette, brush, w);
+        for (const QPointF& c : {QPointF(0.3, 0.36), QPointF(0.5, 0.24), QPointF(0.7, 0.36), QPointF(0.26, 0.6)})
+            fillUnit(p, sq, circle(QRectF(c.x() - 0.06, c.y() - 0.06, 0.12, 0.12)), brush);
+    } else if (name == "eye" || name == "eye.slash") {
+        QPainterPath lids(QPointF(0.04, 0.5));
+        lids.quadTo(0.5, 0.02, 0.96, 0.5);
+        lids.quadTo(0.5, 0.98, 0.04, 0.5);
+        strokeUnit(p, sq, lids, brush, w);
+        strokeUnit(p, sq, circle(QRectF(0.38, 0.38, 0.24, 0.24)), brush, w);
+        if (name == "eye.slash")
+            strokeUnit(p, sq, line({0.14, 0.1}, {0.86, 0.9}), brush, w);
     } else if (name == "gearshape") {
         strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
         QPainterPath teeth;
