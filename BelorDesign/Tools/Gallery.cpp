@@ -66,27 +66,7 @@ QWidget* caption(const QString& text) {
 QWidget* symbols() {
     auto* w = new QWidget;
     auto* grid = new QVBoxLayout(w);
-    const QStringList names{"magnifyingglass",
-                            "xmark.circle.fill",
-                            "exclamationmark.triangle",
-                            "exclamationmark.circle",
-                            "info.circle",
-                            "checkmark.circle",
-                            "xmark.octagon",
-                            "circle",
-                            "pencil",
-                            "arrow.uturn.backward",
-                            "square",
-                            "checkmark.square.fill",
-                            "gearshape",
-                            "power",
-                            "doc.on.clipboard",
-                            "sparkles",
-                            "lock",
-                            "clock",
-                            "keyboard",
-                            "hand.raised",
-                            "unknown"};
+    const QStringList names = BelorSymbol::names() + QStringList{QStringLiteral("unknown")};
     auto* row = new QHBoxLayout;
     int i = 0;
     for (const QString& n : names) {

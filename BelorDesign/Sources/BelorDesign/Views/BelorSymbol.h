@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace vimo {
@@ -12,6 +13,8 @@ namespace vimo {
 namespace BelorSymbol {
 void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush);
 bool isKnown(const QString& name);
+// Every name drawn as its own shape, in a fixed order.
+const QStringList& names();
 } // namespace BelorSymbol
 
 // A symbol at the size of a font of `pointSize` logical pixels.
