@@ -182,11 +182,15 @@ PanelSmallThumbnail* PanelRowView::thumbnail() const {
     return std::holds_alternative<PanelRowIcon::Thumbnail>(row_.icon.value) ? thumbnail_ : nullptr;
 }
 
+QRectF PanelRowView::iconBox() {
+    return QRectF(kPadding + kLeadingWidth + kSpacing, 0, kIconWidth, kHeight);
+}
+
 PanelRowView::Geometry PanelRowView::geometry(int width) const {
     Geometry g;
     const qreal mid = kHeight / 2.0;
     g.leading = showsCheckbox_ ? QRectF(kPadding - 2, mid - 7, 14, 14) : QRectF(kPadding, 0, kLeadingWidth, kHeight);
-    g.icon = QRectF(kPadding + kLeadingWidth + kSpacing, 0, kIconWidth, kHeight);
+    g.icon = iconBox();
     const qreal titleLeft = g.icon.right() + kSpacing;
     qreal titleRight = width - kPadding;
     if (row_.detail) {
@@ -218,7 +222,7 @@ void PanelRowView::placeThumbnail() {
     if (!thumbnail_)
         return;
     const bool shown = std::holds_alternative<PanelRowIcon::Thumbnail>(row_.icon.value) && !isDone_;
-    const QRectF icon = geometry(width()).icon;
+    const QRectF icon = iconBox();
     thumbnail_->move(int(icon.center().x() - kThumbnailSide / 2.0), int(icon.center().y() - kThumbnailSide / 2.0));
     thumbnail_->setVisible(shown);
 }

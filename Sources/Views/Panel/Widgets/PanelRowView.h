@@ -85,6 +85,7 @@ protected:
 private:
     void sendClick(Qt::KeyboardModifiers modifiers);
     void placeThumbnail();
+    static QRectF iconBox();
     void paintIcon(QPainter& p, const QRectF& box) const;
     void paintLeading(QPainter& p, const QRectF& box) const;
 
