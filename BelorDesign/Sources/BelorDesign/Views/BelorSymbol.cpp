@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
+#include <QTransform>
 
 namespace vimo {
 
@@ -56,6 +58,17 @@ QPainterPath check() {
     return p;
 }
 
+QPainterPath shieldOutline() {
+    QPainterPath shield(QPointF(0.5, 0.06));
+    shield.lineTo(0.86, 0.2);
+    shield.lineTo(0.86, 0.46);
+    shield.cubicTo(0.86, 0.7, 0.7, 0.86, 0.5, 0.94);
+    shield.cubicTo(0.3, 0.86, 0.14, 0.7, 0.14, 0.46);
+    shield.lineTo(0.14, 0.2);
+    shield.closeSubpath();
+    return shield;
+}
+
 } // namespace
 
 const QStringList& names() {
@@ -82,10 +95,16 @@ const QStringList& names() {
         "hand.raised",
         "square.on.square",
         "checkmark.shield",
+        "checkmark",
+        "pin",
+        "square.3.layers.3d",
         "doc",
-        "photo",
         "link",
         "paintpalette",
+        "text.alignleft",
+        "laptopcomputer.and.iphone",
+        "photo",
+        "pause",
         "eye",
         "eye.slash",
         "shield",
@@ -94,7 +113,8 @@ const QStringList& names() {
 }
 
 bool isKnown(const QString& name) {
-    return names().contains(name);
+    static const QSet<QString> known(names().cbegin(), names().cend());
+    return known.contains(name);
 }
 
 void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& brush) {
@@ -188,66 +208,97 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         QPainterPath card;
         card.addRoundedRect(front, 0.14, 0.14);
         strokeUnit(p, sq, card, brush, w);
-    } else if (name == "checkmark.shield" || name == "shield") {
-        QPainterPath shield(QPointF(0.5, 0.06));
-        shield.lineTo(0.86, 0.2);
-        shield.lineTo(0.86, 0.46);
-        shield.cubicTo(0.86, 0.7, 0.7, 0.86, 0.5, 0.94);
-        shield.cubicTo(0.3, 0.86, 0.14, 0.7, 0.14, 0.46);
-        shield.lineTo(0.14, 0.2);
-        shield.closeSubpath();
-        strokeUnit(p, sq, shield, brush, w);
-        if (name == "checkmark.shield")
-            strokeUnit(p, sq, check(), brush, w);
+    } else if (name == "checkmark.shield") {
+        strokeUnit(p, sq, shieldOutline(), brush, w);
+        strokeUnit(p, sq, check(), brush, w);
+    } else if (name == "shield") {
+        strokeUnit(p, sq, shieldOutline(), brush, w);
+    } else if (name == "checkmark") {
+        QPainterPath tick(QPointF(0.16, 0.54));
+        tick.lineTo(0.4, 0.76);
+        tick.lineTo(0.84, 0.26);
+        strokeUnit(p, sq, tick, brush, w * 1.3);
+    } else if (name == "pin") {
+        // A push pin: round head, short collar, needle.
+        QPainterPath pin = circle(QRectF(0.3, 0.06, 0.4, 0.4));
+        pin.moveTo(0.24, 0.5);
+        pin.lineTo(0.76, 0.5);
+        pin.moveTo(0.5, 0.5);
+        pin.lineTo(0.5, 0.94);
+        strokeUnit(p, sq, pin, brush, w);
+    } else if (name == "square.3.layers.3d") {
+        QPainterPath layers(QPointF(0.5, 0.1));
+        layers.lineTo(0.92, 0.3);
+        layers.lineTo(0.5, 0.5);
+        layers.lineTo(0.08, 0.3);
+        layers.closeSubpath();
+        for (const qreal y : {0.5, 0.7}) {
+            layers.moveTo(0.08, y);
+            layers.lineTo(0.5, y + 0.2);
+            layers.lineTo(0.92, y);
+        }
+        strokeUnit(p, sq, layers, brush, w);
     } else if (name == "doc") {
-        // A page with its top-trailing corner folded.
-        QPainterPath page(QPointF(0.58, 0.06));
-        page.lineTo(0.2, 0.06);
-        page.lineTo(0.2, 0.94);
-        page.lineTo(0.8, 0.94);
+        QPainterPath page(QPointF(0.2, 0.06));
+        page.lineTo(0.58, 0.06);
         page.lineTo(0.8, 0.28);
+        page.lineTo(0.8, 0.94);
+        page.lineTo(0.2, 0.94);
         page.closeSubpath();
         page.moveTo(0.58, 0.06);
         page.lineTo(0.58, 0.28);
         page.lineTo(0.8, 0.28);
         strokeUnit(p, sq, page, brush, w);
+    } else if (name == "link") {
+        // Two chain links on the diagonal.
+        QPainterPath links;
+        links.addRoundedRect(QRectF(0.02, 0.37, 0.54, 0.26), 0.13, 0.13);
+        links.addRoundedRect(QRectF(0.44, 0.37, 0.54, 0.26), 0.13, 0.13);
+        QTransform t;
+        t.translate(0.5, 0.5);
+        t.rotate(-45);
+        t.translate(-0.5, -0.5);
+        strokeUnit(p, sq, t.map(links), brush, w);
+    } else if (name == "paintpalette") {
+        QPainterPath board(QPointF(0.5, 0.08));
+        board.cubicTo(0.8, 0.08, 0.94, 0.3, 0.92, 0.5);
+        board.cubicTo(0.9, 0.7, 0.74, 0.64, 0.64, 0.72);
+        board.cubicTo(0.56, 0.8, 0.66, 0.92, 0.5, 0.92);
+        board.cubicTo(0.24, 0.92, 0.08, 0.72, 0.08, 0.5);
+        board.cubicTo(0.08, 0.26, 0.26, 0.08, 0.5, 0.08);
+        strokeUnit(p, sq, board, brush, w);
+        for (const QPointF& dot : {QPointF(0.3, 0.42), QPointF(0.48, 0.27), QPointF(0.7, 0.36), QPointF(0.3, 0.66)})
+            fillUnit(p, sq, circle(QRectF(dot.x() - 0.065, dot.y() - 0.065, 0.13, 0.13)), brush);
+    } else if (name == "text.alignleft") {
+        QPainterPath lines;
+        const qreal ends[] = {0.9, 0.66, 0.9, 0.54};
+        for (int i = 0; i < 4; ++i) {
+            lines.moveTo(0.1, 0.2 + 0.2 * i);
+            lines.lineTo(ends[i], 0.2 + 0.2 * i);
+        }
+        strokeUnit(p, sq, lines, brush, w);
+    } else if (name == "laptopcomputer.and.iphone") {
+        QPainterPath devices;
+        devices.addRoundedRect(QRectF(0.1, 0.2, 0.52, 0.42), 0.05, 0.05);
+        devices.moveTo(0.02, 0.74);
+        devices.lineTo(0.64, 0.74);
+        devices.addRoundedRect(QRectF(0.72, 0.36, 0.24, 0.46), 0.06, 0.06);
+        strokeUnit(p, sq, devices, brush, w);
     } else if (name == "photo") {
-        // A frame with a sun and a hill.
         QPainterPath frame;
         frame.addRoundedRect(QRectF(0.06, 0.16, 0.88, 0.68), 0.1, 0.1);
+        frame.moveTo(0.14, 0.74);
+        frame.lineTo(0.38, 0.5);
+        frame.lineTo(0.58, 0.7);
+        frame.lineTo(0.7, 0.58);
+        frame.lineTo(0.86, 0.74);
         strokeUnit(p, sq, frame, brush, w);
-        fillUnit(p, sq, circle(QRectF(0.62, 0.28, 0.14, 0.14)), brush);
-        QPainterPath hill(QPointF(0.12, 0.76));
-        hill.lineTo(0.38, 0.46);
-        hill.lineTo(0.58, 0.66);
-        hill.lineTo(0.68, 0.56);
-        hill.lineTo(0.88, 0.76);
-        strokeUnit(p, sq, hill, brush, w);
-    } else if (name == "link") {
-        // Two interlocked rounded links at 45 degrees.
-        p.save();
-        p.translate(sq.center());
-        p.rotate(-45);
-        p.translate(-sq.center());
-        QPainterPath a;
-        a.addRoundedRect(QRectF(0.02, 0.36, 0.56, 0.28), 0.14, 0.14);
-        QPainterPath b;
-        b.addRoundedRect(QRectF(0.42, 0.36, 0.56, 0.28), 0.14, 0.14);
-        strokeUnit(p, sq, a, brush, w);
-        strokeUnit(p, sq, b, brush, w);
-        p.restore();
-    } else if (name == "paintpalette") {
-        QPainterPath palette;
-        palette.moveTo(0.5, 0.08);
-        palette.cubicTo(0.8, 0.08, 0.94, 0.3, 0.94, 0.5);
-        palette.cubicTo(0.94, 0.66, 0.82, 0.7, 0.7, 0.66);
-        palette.cubicTo(0.6, 0.63, 0.52, 0.72, 0.58, 0.82);
-        palette.cubicTo(0.62, 0.9, 0.56, 0.94, 0.48, 0.94);
-        palette.cubicTo(0.24, 0.94, 0.06, 0.74, 0.06, 0.5);
-        palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
-        strokeUnit(p, sq, palette, brush, w);
-        for (const QPointF& c : {QPointF(0.3, 0.36), QPointF(0.5, 0.24), QPointF(0.7, 0.36), QPointF(0.26, 0.6)})
-            fillUnit(p, sq, circle(QRectF(c.x() - 0.06, c.y() - 0.06, 0.12, 0.12)), brush);
+        fillUnit(p, sq, circle(QRectF(0.62, 0.28, 0.13, 0.13)), brush);
+    } else if (name == "pause") {
+        QPainterPath bars = line({0.34, 0.2}, {0.34, 0.8});
+        bars.moveTo(0.66, 0.2);
+        bars.lineTo(0.66, 0.8);
+        strokeUnit(p, sq, bars, brush, w * 1.6);
     } else if (name == "eye" || name == "eye.slash") {
         QPainterPath lids(QPointF(0.04, 0.5));
         lids.quadTo(0.5, 0.02, 0.96, 0.5);

@@ -15,6 +15,8 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
 // Every name drawn as its own shape.
 const QStringList& names();
 bool isKnown(const QString& name);
+// Every name drawn as its own shape, in a fixed order.
+const QStringList& names();
 } // namespace BelorSymbol
 
 // A symbol at the size of a font of `pointSize` logical pixels.
