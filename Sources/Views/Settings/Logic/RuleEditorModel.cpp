@@ -100,6 +100,22 @@ RuleEditorModel::Preview RuleEditorModel::evaluate(const CleanupRule& rule, cons
     return {Kind::changed, *pieces};
 }
 
+std::optional<QString> RuleEditorModel::detailText(Preview::Kind kind) {
+    switch (kind) {
+    case Preview::Kind::noPattern:
+        return QStringLiteral("Enter something to find to see a result.");
+    case Preview::Kind::invalidPattern:
+        return QStringLiteral("Fix the pattern to see a result.");
+    case Preview::Kind::noMatch:
+        return QStringLiteral("Nothing in the sample matches.");
+    case Preview::Kind::timedOut:
+        return QStringLiteral("This pattern takes too long on the sample, so there is no result to show.");
+    case Preview::Kind::changed:
+        break;
+    }
+    return std::nullopt;
+}
+
 void RuleEditorModel::loadCatalog() {
     const quint64 generation = ++catalogGeneration_;
     appList_.installedApps(this, [this, generation](QList<InstalledApp> apps) {

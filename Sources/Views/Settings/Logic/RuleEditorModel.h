@@ -65,6 +65,8 @@ public:
 
     static std::optional<AppRef> chosenApp(const QSet<QString>& selection, const std::optional<AppRef>& previous,
                                            const QList<AppListModel::Entry>& entries);
+    // The try-it box's line under the sample; absent for `changed`, which shows the result instead.
+    static std::optional<QString> detailText(Preview::Kind kind);
     static Preview evaluate(const CleanupRule& rule, const QString& sample, const RegexBudget& budget);
 
 signals:

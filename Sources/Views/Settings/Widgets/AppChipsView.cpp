@@ -131,6 +131,11 @@ QWidget* AppChipsView::makeChip(const AppRef& app) {
     glyph->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; font-size: 10px;"
                                         " font-weight: bold;")
                              .arg(css(BelorColors::border()), css(BelorColors::surface())));
+    if (const QIcon icon = iconFor ? iconFor(app.bundleID) : QIcon(); !icon.isNull()) {
+        glyph->clear();
+        glyph->setStyleSheet(QString());
+        glyph->setPixmap(icon.pixmap(QSize(18, 18), glyph->devicePixelRatioF()));
+    }
     row->addWidget(glyph);
 
     QLabel* name = plainLabel(app.name, chip);

@@ -2,6 +2,7 @@
 
 #include "Models/AppRef.h"
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     void setApps(const QList<AppRef>& apps);
     const QList<AppRef>& apps() const { return apps_; }
 
+    // The application's icon for its glyph; without one (or when it gives a null icon) the glyph shows the name's
+    // first letter. Read when the chips are made.
+    std::function<QIcon(const QString& bundleID)> iconFor;
     std::function<void(const QString& bundleID)> onRemove;
     std::function<void()> onAdd;
 

@@ -5,6 +5,7 @@
 #include "Fakes/FakeUserDefaults.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -74,6 +75,25 @@ TEST_F(AppChipsViewTest, RemovingAChipRemovesTheAppFromTheStoredList) {
     EXPECT_EQ(store.snapshot().protectedApps, (QList<AppRef>{{"evil", "stored"}, {"gone", "Gone"}}));
     EXPECT_EQ(chip("b"), nullptr);
     EXPECT_NE(chip("evil"), nullptr);
+}
+
+TEST(AppChipsGlyphTest, TheGlyphShowsTheIconOrElseTheFirstLetter) {
+    AppChipsView view(QStringLiteral("settings.paste.ai"));
+    view.iconFor = [](const QString& id) {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::red);
+        return id == QLatin1String("with") ? QIcon(pixmap) : QIcon();
+    };
+    view.setApps({{"with", "With Icon"}, {"without", "quiet"}, {"empty", ""}});
+    auto glyph = [&](const char* id) {
+        return view.findChild<QWidget*>(QStringLiteral("settings.paste.ai.chip.") + QString::fromUtf8(id))
+            ->findChild<QLabel*>(QStringLiteral("glyph"));
+    };
+    EXPECT_FALSE(glyph("with")->pixmap().isNull());
+    EXPECT_TRUE(glyph("with")->text().isEmpty());
+    EXPECT_EQ(glyph("without")->text(), QStringLiteral("Q"));
+    EXPECT_TRUE(glyph("empty")->text().isEmpty());
+    EXPECT_TRUE(glyph("empty")->pixmap().isNull());
 }
 
 } // namespace

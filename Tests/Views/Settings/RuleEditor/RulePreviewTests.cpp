@@ -54,6 +54,14 @@ TEST(RulePreviewTest, PreviewKindsFollowThePatternAndWhatTheRuleChanged) {
         EXPECT_EQ(evaluate(c.rule, c.sample).kind, c.expected) << c.what;
 }
 
+TEST(RulePreviewTest, EveryPreviewButAChangeHasADetailLine) {
+    EXPECT_EQ(RuleEditorModel::detailText(Kind::noPattern), QStringLiteral("Enter something to find to see a result."));
+    EXPECT_EQ(RuleEditorModel::detailText(Kind::invalidPattern), QStringLiteral("Fix the pattern to see a result."));
+    EXPECT_EQ(RuleEditorModel::detailText(Kind::noMatch), QStringLiteral("Nothing in the sample matches."));
+    EXPECT_TRUE(RuleEditorModel::detailText(Kind::timedOut)->contains(QStringLiteral("too long")));
+    EXPECT_FALSE(RuleEditorModel::detailText(Kind::changed));
+}
+
 TEST(RulePreviewTest, ASwitchedOffRulePreviewsAsIfSwitchedOn) {
     CleanupRule off = rule(Match::text, "a", "b");
     off.isEnabled = false;
