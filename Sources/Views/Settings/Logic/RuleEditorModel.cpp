@@ -67,11 +67,8 @@ CleanupRule RuleEditorModel::makeRule() const {
 void RuleEditorModel::refreshPreview() {
     CleanupRule rule = makeRule();
     rule.isEnabled = true; // a switched-off rule still previews its effect
-    Preview next = evaluate(rule, sample_, budget_);
-    if (next == preview_)
-        return;
-    preview_ = std::move(next);
-    emit previewChanged();
+    preview_ = evaluate(rule, sample_, budget_);
+    emit previewChanged(); // also when equal: the box shows the sample too
 }
 
 RuleEditorModel::Preview RuleEditorModel::evaluate(const CleanupRule& rule, const QString& sample,

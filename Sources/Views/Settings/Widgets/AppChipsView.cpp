@@ -2,6 +2,7 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "Views/Settings/Logic/ChipFlowLayout.h"
+#include "Views/Settings/Widgets/PlainLabel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -61,13 +62,6 @@ private:
 
 QString css(const BelorColor& c) {
     return c.resolved().name(QColor::HexArgb);
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(RuleEditorTest, ThePreviewIsWorkedOutOncePerChangeNotPerRead) {
     e->setMatchKind(Match::text);
     EXPECT_GT(time->reads(), reads);
     EXPECT_EQ(e->preview().kind, Kind::changed);
-    EXPECT_EQ(previewChanged.count(), 3); // noMatch (empty sample), a removed, a replaced by b
+    EXPECT_EQ(previewChanged.count(), 4); // pattern, sample, replacement, match kind: not the name or a same sample
 }
 
 TEST_F(RuleEditorTest, APreviewThatRunsOutOfTimeSaysSo) {
