@@ -3,6 +3,8 @@
 
 #include "AppListFakes.h"
 #include "Fakes/FakeUserDefaults.h"
+#include "Platform/Linux/WorkspaceAppInstallChecker.h"
+#include "Support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -75,6 +77,30 @@ TEST_F(AppChipsViewTest, RemovingAChipRemovesTheAppFromTheStoredList) {
     EXPECT_EQ(store.snapshot().protectedApps, (QList<AppRef>{{"evil", "stored"}, {"gone", "Gone"}}));
     EXPECT_EQ(chip("b"), nullptr);
     EXPECT_NE(chip("evil"), nullptr);
+}
+
+// The default protected list names Slack by its macOS identifier; its chip shows once slack.desktop is installed.
+TEST(AppChipsPresetTest, ADefaultChipShowsOnceItsDesktopEntryIsInstalled) {
+    test::TempDir data;
+    WorkspaceAppInstallChecker checker;
+    checker.dataDirs = {data.path()};
+    checker.locale = QStringLiteral("C");
+    checker.currentDesktops = {QStringLiteral("GNOME")};
+    SettingsStore store(std::make_shared<test::FakeUserDefaults>());
+    test::FakeAppListing listing;
+    AppListModel model(store, listing, checker, &VimoSettings::protectedApps);
+    AppChipsView view(QString::fromUtf8(kList));
+    const QString slackChip = QString::fromUtf8(kList) + QStringLiteral(".chip.com.tinyspeck.slackmacgap");
+
+    view.setApps(model.visibleApps());
+    EXPECT_EQ(view.findChild<QWidget*>(slackChip), nullptr);
+
+    ASSERT_TRUE(data.write(QStringLiteral("applications/slack.desktop"),
+                           "[Desktop Entry]\nType=Application\nName=Slack\nExec=slack\n"));
+    view.setApps(model.visibleApps());
+    QWidget* chip = view.findChild<QWidget*>(slackChip);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Slack"));
 }
 
 TEST(AppChipsGlyphTest, TheGlyphShowsTheIconOrElseTheFirstLetter) {
