@@ -2,9 +2,8 @@
 #include "Views/Settings/Widgets/AppChipsView.h"
 
 #include "AppListFakes.h"
+#include "DesktopChecker.h"
 #include "Fakes/FakeUserDefaults.h"
-#include "Platform/Linux/WorkspaceAppInstallChecker.h"
-#include "Support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -81,22 +80,17 @@ TEST_F(AppChipsViewTest, RemovingAChipRemovesTheAppFromTheStoredList) {
 
 // The default protected list names Slack by its macOS identifier; its chip shows once slack.desktop is installed.
 TEST(AppChipsPresetTest, ADefaultChipShowsOnceItsDesktopEntryIsInstalled) {
-    test::TempDir data;
-    WorkspaceAppInstallChecker checker;
-    checker.dataDirs = {data.path()};
-    checker.locale = QStringLiteral("C");
-    checker.currentDesktops = {QStringLiteral("GNOME")};
+    test::DesktopChecker desktop;
     SettingsStore store(std::make_shared<test::FakeUserDefaults>());
     test::FakeAppListing listing;
-    AppListModel model(store, listing, checker, &VimoSettings::protectedApps);
+    AppListModel model(store, listing, desktop.checker, &VimoSettings::protectedApps);
     AppChipsView view(QString::fromUtf8(kList));
     const QString slackChip = QString::fromUtf8(kList) + QStringLiteral(".chip.com.tinyspeck.slackmacgap");
 
     view.setApps(model.visibleApps());
     EXPECT_EQ(view.findChild<QWidget*>(slackChip), nullptr);
 
-    ASSERT_TRUE(data.write(QStringLiteral("applications/slack.desktop"),
-                           "[Desktop Entry]\nType=Application\nName=Slack\nExec=slack\n"));
+    ASSERT_TRUE(desktop.installSlack());
     view.setApps(model.visibleApps());
     QWidget* chip = view.findChild<QWidget*>(slackChip);
     ASSERT_NE(chip, nullptr);

@@ -2,10 +2,9 @@
 #include "Views/Settings/Logic/ChipFlowLayout.h"
 
 #include "AppListFakes.h"
+#include "DesktopChecker.h"
 #include "Fakes/FakeUserDefaults.h"
 #include "Models/AppPresets.h"
-#include "Platform/Linux/WorkspaceAppInstallChecker.h"
-#include "Support/TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -55,17 +54,13 @@ TEST_F(AppListModelTest, VisibleKeepsInstalledEntriesInOrderUnderTheirCurrentNam
 
 // The default lists hold macOS identifiers; the real checker finds their desktop entries through the alias table.
 TEST(AppListAliasTest, APresetEntryShowsOnceItsDesktopEntryIsInstalled) {
-    test::TempDir data;
-    WorkspaceAppInstallChecker checker;
-    checker.dataDirs = {data.path()};
-    checker.locale = QStringLiteral("C");
-    checker.currentDesktops = {QStringLiteral("GNOME")};
+    test::DesktopChecker desktop;
     const QList<AppRef> defaults = AppPresets::apps(AppPresets::protectedApps(), 1);
-    EXPECT_TRUE(AppListModel::visible(defaults, checker).isEmpty());
+    EXPECT_TRUE(AppListModel::visible(defaults, desktop.checker).isEmpty());
 
-    ASSERT_TRUE(data.write(QStringLiteral("applications/slack.desktop"),
-                           "[Desktop Entry]\nType=Application\nName=Slack\nExec=slack\n"));
-    EXPECT_EQ(AppListModel::visible(defaults, checker), (QList<AppRef>{app("com.tinyspeck.slackmacgap", "Slack")}));
+    ASSERT_TRUE(desktop.installSlack());
+    EXPECT_EQ(AppListModel::visible(defaults, desktop.checker),
+              (QList<AppRef>{app("com.tinyspeck.slackmacgap", "Slack")}));
 }
 
 TEST_F(AppListModelTest, PickerEntriesOfferTheCatalogThenListedExtrasSortedByName) {
