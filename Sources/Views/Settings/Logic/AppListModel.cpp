@@ -18,6 +18,7 @@ AppListModel::AppListModel(SettingsStore& store, AppListing& appList, const AppI
                            ListField list, QObject* parent)
     : QObject(parent), store_(store), appList_(appList), installed_(installed), list_(list) {
     connect(&store_, &SettingsStore::willChange, this, &AppListModel::willChange, Qt::DirectConnection);
+    connect(&store_, &SettingsStore::changed, this, &AppListModel::changed, Qt::DirectConnection);
 }
 
 QList<AppRef> AppListModel::stored() const {

@@ -55,8 +55,10 @@ public:
                                           const AppInstallChecking& installed);
 
 signals:
-    // The stored record is about to change (any field, from anywhere): re-read visibleApps().
+    // The stored record is about to change (any field, from anywhere).
     void willChange();
+    // The stored record has changed (any field, from anywhere): re-read visibleApps() now.
+    void changed();
     void catalogChanged();
 
 private:

@@ -26,7 +26,7 @@ protected:
         installed.names = {{"evil", "<b>Evil</b> & <i>co</i>"}, {"b", "Bee"}};
         view.onRemove = [this](const QString& id) { model.remove(id); };
         view.onAdd = [this] { ++adds; };
-        QObject::connect(&store, &SettingsStore::changed, &view, [this] { view.setApps(model.visibleApps()); });
+        QObject::connect(&model, &AppListModel::changed, &view, [this] { view.setApps(model.visibleApps()); });
         view.setApps(model.visibleApps());
         view.resize(400, 100);
         view.show();

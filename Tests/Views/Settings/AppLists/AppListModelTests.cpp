@@ -132,8 +132,11 @@ TEST_F(AppListModelTest, OnlyTheNewestCatalogScanLands) {
 
 TEST_F(AppListModelTest, AnyStoreChangeAnnouncesTheList) {
     QSignalSpy willChange(&model, &AppListModel::willChange);
+    QSignalSpy changed(&model, &AppListModel::changed);
     store.update([](VimoSettings& s) { s.maxItems += 1; });
+    store.update([](VimoSettings& s) { s.maxItems += 0; }); // no change, no announcement
     EXPECT_EQ(willChange.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(ChipFlowLayoutTest, ArrangesRowsLeftToRight) {
