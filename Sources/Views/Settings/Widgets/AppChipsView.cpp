@@ -5,6 +5,7 @@
 #include "Views/Settings/Widgets/PlainLabel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -62,6 +63,14 @@ private:
 
 QString css(const BelorColor& c) {
     return c.resolved().name(QColor::HexArgb);
+}
+
+// The remove mark is quiet until the pointer is over its chip.
+void showHover(QToolButton* remove, bool hovering) {
+    const QColor colour =
+        hovering ? BelorColors::text().resolved() : belorWithOpacity(BelorColors::textSubdued().resolved(), 0.7);
+    remove->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; font-size: 8px; font-weight: bold; }")
+                              .arg(colour.name(QColor::HexArgb)));
 }
 
 } // namespace
@@ -141,6 +150,8 @@ QWidget* AppChipsView::makeChip(const AppRef& app) {
     remove->setObjectName(QStringLiteral("remove"));
     remove->setText(QStringLiteral("✕"));
     remove->setAutoRaise(true);
+    showHover(remove, false);
+    chip->installEventFilter(this);
     remove->setFixedSize(14, 18);
     remove->setAccessibleName(QStringLiteral("Remove ") + app.name);
     remove->setToolTip(QString()); // a tooltip would be read as rich text
@@ -160,6 +171,13 @@ QWidget* AppChipsView::makeChip(const AppRef& app) {
         menu.exec(chip->mapToGlobal(at));
     });
     return chip;
+}
+
+bool AppChipsView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+        if (auto* remove = watched->findChild<QToolButton*>(QStringLiteral("remove")))
+            showHover(remove, event->type() == QEvent::Enter);
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppChipsView::removeRequested(const QString& bundleID) {

@@ -32,6 +32,9 @@ public:
 
     QToolButton* addChip() const { return add_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeChip(const AppRef& app);
     void removeRequested(const QString& bundleID);

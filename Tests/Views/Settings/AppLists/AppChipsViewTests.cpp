@@ -70,6 +70,17 @@ TEST_F(AppChipsViewTest, AnAppNameHoldingMarkupShowsAsTyped) {
     EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove <b>Evil</b> & <i>co</i>"));
 }
 
+TEST_F(AppChipsViewTest, TheRemoveMarkBrightensWhileThePointerIsOverItsChip) {
+    QToolButton* remove = chip("b")->findChild<QToolButton*>(QStringLiteral("remove"));
+    const QString quiet = remove->styleSheet();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(chip("b"), &enter);
+    EXPECT_NE(remove->styleSheet(), quiet);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(chip("b"), &leave);
+    EXPECT_EQ(remove->styleSheet(), quiet);
+}
+
 TEST_F(AppChipsViewTest, RemovingAChipRemovesTheAppFromTheStoredList) {
     QTest::mouseClick(chip("b")->findChild<QToolButton*>(QStringLiteral("remove")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
