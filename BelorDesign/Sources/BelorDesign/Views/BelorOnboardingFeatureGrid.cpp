@@ -3,6 +3,7 @@
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
+#include "BelorDesign/Tokens/BelorTint.h"
 #include "BelorDesign/Views/BelorSymbol.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
 
@@ -33,8 +34,8 @@ public:
         column->addWidget(title, 0, Qt::AlignHCenter);
         column->addWidget(subtitle);
         setAccessibleName(f.title);
-        belorFollowAppearance(this, [symbol, title, subtitle] {
-            symbol->setColor(BelorColors::accent());
+        belorFollowAppearance(this, [this, symbol, title, subtitle] {
+            symbol->setColor(belorTint(this));
             belorSetTextColor(title, BelorColors::text().resolved());
             belorSetTextColor(subtitle, BelorColors::textSecondary().resolved());
         });

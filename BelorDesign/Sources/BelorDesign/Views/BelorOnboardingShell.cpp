@@ -3,6 +3,7 @@
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
+#include "BelorDesign/Tokens/BelorTint.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
 
 #include <QFrame>
@@ -42,7 +43,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QColor accent = BelorColors::accent(), rest = BelorColors::surfaceTertiary().resolved();
+        const QColor accent = belorTint(this), rest = BelorColors::surfaceTertiary().resolved();
         for (int i = 0; i < state_->dotCount(); ++i) {
             qreal weight = 0; // 1 for the current dot
             if (i == state_->currentStep)
@@ -70,10 +71,10 @@ QPushButton* belorProminentButton(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
     b->setFont(BelorFont::system(13, QFont::Medium));
     belorFollowAppearance(b, [b] {
-        const QColor accent = BelorColors::accent();
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+        const QColor accent = belorTint(b);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 6px;"
                                         " padding: 4px 14px; } QPushButton:pressed { background: %2; }")
-                             .arg(accent.name(), accent.darker(115).name()));
+                             .arg(accent.name(), accent.darker(115).name(), belorOnTint(b).name()));
     });
     return b;
 }

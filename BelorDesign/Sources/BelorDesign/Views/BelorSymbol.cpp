@@ -50,6 +50,17 @@ QPainterPath cross(qreal inset) {
     return p;
 }
 
+QPainterPath shieldOutline() {
+    QPainterPath shield(QPointF(0.5, 0.06));
+    shield.lineTo(0.86, 0.2);
+    shield.lineTo(0.86, 0.46);
+    shield.cubicTo(0.86, 0.7, 0.7, 0.86, 0.5, 0.94);
+    shield.cubicTo(0.3, 0.86, 0.14, 0.7, 0.14, 0.46);
+    shield.lineTo(0.14, 0.2);
+    shield.closeSubpath();
+    return shield;
+}
+
 QPainterPath check() {
     QPainterPath p(QPointF(0.3, 0.52));
     p.lineTo(0.45, 0.67);
@@ -81,6 +92,10 @@ const QSet<QString>& known() {
         "hand.raised",
         "square.on.square",
         "checkmark.shield",
+        "shield",
+        "eye.slash",
+        "square.stack.3d.up",
+        "curlybraces.square",
     };
     return names;
 }
@@ -182,15 +197,49 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         card.addRoundedRect(front, 0.14, 0.14);
         strokeUnit(p, sq, card, brush, w);
     } else if (name == "checkmark.shield") {
-        QPainterPath shield(QPointF(0.5, 0.06));
-        shield.lineTo(0.86, 0.2);
-        shield.lineTo(0.86, 0.46);
-        shield.cubicTo(0.86, 0.7, 0.7, 0.86, 0.5, 0.94);
-        shield.cubicTo(0.3, 0.86, 0.14, 0.7, 0.14, 0.46);
-        shield.lineTo(0.14, 0.2);
-        shield.closeSubpath();
-        strokeUnit(p, sq, shield, brush, w);
+        strokeUnit(p, sq, shieldOutline(), brush, w);
         strokeUnit(p, sq, check(), brush, w);
+    } else if (name == "shield") {
+        strokeUnit(p, sq, shieldOutline(), brush, w);
+    } else if (name == "eye.slash") {
+        // An eye (two arcs and the pupil) struck through from top left to bottom right.
+        QPainterPath eye(QPointF(0.06, 0.5));
+        eye.quadTo(0.5, 0.08, 0.94, 0.5);
+        eye.quadTo(0.5, 0.92, 0.06, 0.5);
+        eye.addEllipse(QRectF(0.38, 0.38, 0.24, 0.24));
+        strokeUnit(p, sq, eye, brush, w);
+        strokeUnit(p, sq, line({0.14, 0.14}, {0.86, 0.86}), brush, w);
+    } else if (name == "square.stack.3d.up") {
+        // Three stacked layers seen from above, the top one whole.
+        QPainterPath top(QPointF(0.5, 0.1));
+        top.lineTo(0.9, 0.3);
+        top.lineTo(0.5, 0.5);
+        top.lineTo(0.1, 0.3);
+        top.closeSubpath();
+        QPainterPath lower(QPointF(0.1, 0.5));
+        lower.lineTo(0.5, 0.7);
+        lower.lineTo(0.9, 0.5);
+        lower.moveTo(0.1, 0.7);
+        lower.lineTo(0.5, 0.9);
+        lower.lineTo(0.9, 0.7);
+        strokeUnit(p, sq, top, brush, w);
+        strokeUnit(p, sq, lower, brush, w);
+    } else if (name == "curlybraces.square") {
+        QPainterPath r;
+        r.addRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
+        // A pair of braces inside the square.
+        QPainterPath braces(QPointF(0.42, 0.26));
+        braces.quadTo(0.32, 0.26, 0.34, 0.38);
+        braces.quadTo(0.35, 0.5, 0.26, 0.5);
+        braces.quadTo(0.35, 0.5, 0.34, 0.62);
+        braces.quadTo(0.32, 0.74, 0.42, 0.74);
+        braces.moveTo(0.58, 0.26);
+        braces.quadTo(0.68, 0.26, 0.66, 0.38);
+        braces.quadTo(0.65, 0.5, 0.74, 0.5);
+        braces.quadTo(0.65, 0.5, 0.66, 0.62);
+        braces.quadTo(0.68, 0.74, 0.58, 0.74);
+        strokeUnit(p, sq, r, brush, w);
+        strokeUnit(p, sq, braces, brush, w);
     } else if (name == "gearshape") {
         strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
         QPainterPath teeth;
