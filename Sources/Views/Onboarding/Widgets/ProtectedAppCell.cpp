@@ -32,9 +32,10 @@ ProtectedAppCell::ProtectedAppCell(AppRef app, bool isSelected, std::function<vo
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(app_.name);
+    // The traits first: naming the widget may already make its accessible interface, which keeps what it saw.
     belorSetAccessibleRole(this, QAccessible::Button);
     setSelected(isSelected);
+    setAccessibleName(app_.name);
 }
 
 void ProtectedAppCell::setSelected(bool selected) {
