@@ -2,6 +2,7 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
+#include "BelorDesign/Tokens/BelorLegibleContrast.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
 #include "BelorDesign/Tokens/BelorTint.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
@@ -43,7 +44,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QColor accent = belorTint(this), rest = BelorColors::surfaceTertiary().resolved();
+        // The other dots: the tertiary surface is the window's own grey here and would not show, so a faint wash
+        // of the secondary text colour marks them, composed over the window.
+        const QColor window = palette().color(QPalette::Window);
+        const QColor wash = BelorColors::textSecondary().resolved();
+        const QColor accent = belorTint(this),
+                     rest = QColor::fromRgbF(float(window.redF() * 0.65 + wash.redF() * 0.35),
+                                             float(window.greenF() * 0.65 + wash.greenF() * 0.35),
+                                             float(window.blueF() * 0.65 + wash.blueF() * 0.35));
         for (int i = 0; i < state_->dotCount(); ++i) {
             qreal weight = 0; // 1 for the current dot
             if (i == state_->currentStep)
@@ -119,7 +127,7 @@ BelorOnboardingShell::BelorOnboardingShell(int totalSteps, std::function<void()>
     connect(forward_, &QPushButton::clicked, this, &BelorOnboardingShell::forward);
     showStep(-1);
     belorFollowAppearance(this, [this, line] {
-        belorSetTextColor(back_, BelorColors::textSecondary().resolved());
+        belorSetTextColor(back_, belorSecondaryForeground(back_));
         line->setStyleSheet(
             QStringLiteral("color: %1;").arg(BelorColors::separator().resolved().name(QColor::HexArgb)));
     });

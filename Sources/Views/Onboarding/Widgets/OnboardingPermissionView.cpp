@@ -67,6 +67,7 @@ OnboardingPermissionView::OnboardingPermissionView(OnboardingViewModel& viewMode
     link->setFont(BelorFont::caption());
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 2px 4px; }"));
     connect(link, &QPushButton::clicked, this, [router] { router->requestAccessibility(); });
     column->addWidget(link, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -75,9 +76,7 @@ OnboardingPermissionView::OnboardingPermissionView(OnboardingViewModel& viewMode
     belorFollowAppearance(this, [this, title, text, link] {
         belorSetTextColor(title, BelorColors::text().resolved());
         belorSetTextColor(text, BelorColors::textSubdued().resolved());
-        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
-                                           " padding: 2px 4px; }")
-                                .arg(belorTint(link).name()));
+        belorSetTextColor(link, belorTint(link));
         refresh();
     });
 }

@@ -43,7 +43,6 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& viewModel, std::sh
     shortcut->setSpacing(6);
     auto* shortcutRow = new QHBoxLayout;
     auto* shortcutLabel = belorPlainLabel(QStringLiteral("Open Vimo with"), BelorFont::callout(), this);
-    shortcutRow->addWidget(shortcutLabel, 0, Qt::AlignTop);
     shortcutRow->addStretch(1);
     std::weak_ptr<HotkeyStoring> store = hotkeys;
     recorder_ = new BelorShortcutRecorder(
@@ -61,7 +60,11 @@ OnboardingSetupView::OnboardingSetupView(OnboardingViewModel& viewModel, std::sh
     recorder_->setObjectName(QStringLiteral("onboarding.shortcut"));
     connect(recorder_, &BelorShortcutRecorder::shortcutChanged, this,
             [this] { hotkey_->setShortcut(recorder_->shortcut()); });
-    shortcutRow->addWidget(recorder_);
+    // Level with the recorder's field, which stays put when the recorder's note appears under it.
+    shortcutLabel->setMinimumHeight(recorder_->captureView()->parentWidget()->sizeHint().height());
+    shortcutLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    shortcutRow->insertWidget(0, shortcutLabel, 0, Qt::AlignTop);
+    shortcutRow->addWidget(recorder_, 0, Qt::AlignTop);
     shortcut->addLayout(shortcutRow);
     auto* note =
         belorPlainLabel(QStringLiteral("⇧⌘C is also Inspect in Chrome. Click to record another if you use it."),

@@ -91,7 +91,8 @@ void ProtectedAppCell::paintEvent(QPaintEvent*) {
     const QRectF tile(card.center().x() - kTile / 2.0, card.top() + kInsetV, kTile, kTile);
     belorFillRoundedRect(p, tile, 7, BelorColors::border().resolved());
     p.setFont(BelorFont::system(15, QFont::Bold));
-    p.setPen(BelorColors::surface().resolved());
+    // The tile's fill is a faint wash: a letter in the surface colour would all but vanish on it.
+    p.setPen(BelorColors::textSubdued().resolved());
     p.drawText(tile, Qt::AlignCenter, monogram());
 
     const QFont font = nameFont();
