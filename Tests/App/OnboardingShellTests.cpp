@@ -12,7 +12,7 @@
 #include "BelorDesign/Views/BelorShortcutRecorder.h"
 #include "BelorDesign/Views/BelorSymbol.h"
 #include "CompositionRoot.h"
-#include "Protocols/AccessibilityChecking.h"
+#include "Fakes/SwitchableAccessibility.h"
 #include "Store/SettingsStore.h"
 #include "Support/ManualClock.h"
 #include "Views/Onboarding/Widgets/OnboardingWindow.h"
@@ -33,16 +33,6 @@
 
 namespace vimo {
 namespace {
-
-class SwitchableAccessibility final : public AccessibilityChecking {
-public:
-    explicit SwitchableAccessibility(std::shared_ptr<std::atomic<bool>> trusted) : trusted_(std::move(trusted)) {}
-    bool isTrusted() const override { return trusted_->load(); }
-    void requestAccess() override {}
-
-private:
-    std::shared_ptr<std::atomic<bool>> trusted_;
-};
 
 struct Animations {
     Animations() { BelorMotion::setAnimationsEnabled(false); }
@@ -80,7 +70,7 @@ struct FirstLaunch : ::testing::Test {
         QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/app.vimo.Vimo/" + SettingsStore::kSettingsKey);
         CompositionRoot::Options options;
         options.clock = &clock;
-        options.makeAccessibility = [t = trusted] { return std::make_unique<SwitchableAccessibility>(t); };
+        options.makeAccessibility = [t = trusted] { return std::make_unique<test::SwitchableAccessibility>(t); };
         delegate = std::make_unique<AppDelegate>(AppDelegate::Options{options, {"vimo", "--open-panel"}});
         delegate->applicationDidFinishLaunching();
     }

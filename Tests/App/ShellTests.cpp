@@ -5,11 +5,11 @@
 #include "CompositionRoot.h"
 #include "Engine/Cleanup/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
-#include "Protocols/AccessibilityChecking.h"
+#include "Fakes/SwitchableAccessibility.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
-#include "Support/LogCapture.h"
 #include "Support/DamagedDatabase.h"
+#include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -28,16 +28,6 @@
 using namespace vimo;
 
 namespace {
-
-class SwitchableAccessibility final : public AccessibilityChecking {
-public:
-    explicit SwitchableAccessibility(std::shared_ptr<std::atomic<bool>> trusted) : trusted_(std::move(trusted)) {}
-    bool isTrusted() const override { return trusted_->load(); }
-    void requestAccess() override {}
-
-private:
-    std::shared_ptr<std::atomic<bool>> trusted_;
-};
 
 // A stub that counts start() and exposes its stream, standing in for the framework-backed service.
 class CountingUpdater final : public UpdaterService {
@@ -68,7 +58,7 @@ void drain() {
 CompositionRoot::Options switchableRoot(test::ManualClock& clock, std::shared_ptr<std::atomic<bool>> trusted) {
     CompositionRoot::Options options;
     options.clock = &clock;
-    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    options.makeAccessibility = [trusted] { return std::make_unique<test::SwitchableAccessibility>(trusted); };
     return options;
 }
 
