@@ -162,6 +162,11 @@ void BelorOnboardingShell::showStep(int from) {
         content_ = makeContent_(state_.currentStep);
     if (content_) {
         content_->setParent(this);
+        // Hidden under its sliding picture, the step still holds its place: the bottom bar stays where it is and
+        // the forward button under the pointer.
+        QSizePolicy policy = content_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        content_->setSizePolicy(policy);
         contentSlot_->addWidget(content_);
         content_->show();
         if (animate) {
