@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 namespace vimo::test {
 
@@ -88,6 +91,22 @@ QString runTool(const QString& program, const QStringList& args, const QByteArra
     p.closeWriteChannel();
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool freeForAnotherProgram(quint32 keysym, quint16 modifiers) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_generic_error_t* e = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool free = code && !e;
+    std::free(e);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(c);
+    return free;
 }
 
 } // namespace vimo::test

@@ -35,4 +35,8 @@ private:
 // Runs a helper tool to its end; its standard output.
 QString runTool(const QString& program, const QStringList& args, const QByteArray& input = {});
 
+// Whether another program could grab a key combination (a keysym and X modifier bits) on the root window now; the
+// grab is let go again at once.
+bool freeForAnotherProgram(quint32 keysym, quint16 modifiers);
+
 } // namespace vimo::test
