@@ -3,13 +3,10 @@
 #include "ProgramRunner.h"
 #include "Support/TestEnvironment.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <cstdlib>
-#include <functional>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -21,18 +18,6 @@ namespace {
 const QString kRunning = QStringLiteral("Vimo is running");
 const QString kTitle = QStringLiteral("Welcome to Vimo");
 constexpr quint16 kShiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
-
-// Polls until `done` holds; false when it did not within the limit. A wait for a condition, not for a time.
-bool eventually(const std::function<bool()>& done, int limitMs = 15000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > limitMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QStringList lines(const QString& text) {
     return text.split('\n', Qt::SkipEmptyParts);
@@ -52,15 +37,6 @@ QStringList firstRunWindows(ProgramRun& run) {
 // one, and a window manager still holding the old window under that id mistakes the new one for it.
 bool noManagedWindows() {
     return !runTool("xprop", {"-root", "_NET_CLIENT_LIST"}).contains("0x");
-}
-
-// The first-run window once it is mapped; empty when it never was.
-QString waitForFirstRunWindow() {
-    return lines(runTool("timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle})).value(0);
-}
-
-QString activeWindow() {
-    return runTool("xdotool", {"getactivewindow"}).trimmed();
 }
 
 // Clicks in the window at `x` from its left edge (from its right edge when negative) and `y` from its top (from
@@ -151,7 +127,7 @@ TEST(FirstRun, TheFirstLaunchShowsOnlyTheFirstRunWindowWhateverTheArguments) {
         ProgramRun run(caseHome, arguments);
         const std::string what = arguments.join(' ').toStdString();
         ASSERT_TRUE(run.waitForOutput(kRunning)) << what << "\n" << run.output().toStdString();
-        const QString window = waitForFirstRunWindow();
+        const QString window = waitForShownWindow(kTitle);
         ASSERT_FALSE(window.isEmpty()) << what << "\n" << run.output().toStdString();
         EXPECT_EQ(shownWindows(run), QStringList{window}) << what;
         // Asked for as a pager asks, the window manager makes it the active window.
@@ -167,7 +143,7 @@ TEST_F(FirstRunTest, CompletingItIsRecordedClosesTheWindowAndLaterLaunchesOpenNo
     {
         ProgramRun run(home);
         ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-        const QString window = waitForFirstRunWindow();
+        const QString window = waitForShownWindow(kTitle);
         ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
         for (int step = 0; step < 5; ++step)
             pressForward(window);
@@ -191,7 +167,7 @@ TEST_F(FirstRunTest, ClosingItWithoutCompletingKeepsTheProgramAndBringsItBackAtT
     {
         ProgramRun run(home);
         ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-        const QString window = waitForFirstRunWindow();
+        const QString window = waitForShownWindow(kTitle);
         ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
         pressForward(window); // on to the second step, then closed
         askToClose(window);
@@ -208,7 +184,7 @@ TEST_F(FirstRunTest, ClosingItWithoutCompletingKeepsTheProgramAndBringsItBackAtT
     ASSERT_TRUE(eventually(noManagedWindows));
     ProgramRun again(home);
     ASSERT_TRUE(again.waitForOutput(kRunning)) << again.output().toStdString();
-    EXPECT_FALSE(waitForFirstRunWindow().isEmpty()) << again.output().toStdString();
+    EXPECT_FALSE(waitForShownWindow(kTitle).isEmpty()) << again.output().toStdString();
     again.terminate();
     EXPECT_TRUE(again.waitForExit());
 }
@@ -217,7 +193,7 @@ TEST_F(FirstRunTest, RecordingOnTheSetupStepLetsTheHotkeyGoAndTheRecordedOneWork
     constexpr quint16 controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    const QString window = waitForFirstRunWindow();
+    const QString window = waitForShownWindow(kTitle);
     ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
     ASSERT_TRUE(eventually([&] { return activeWindow() == window; }));
     for (int step = 0; step < 3; ++step)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <csignal>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -91,6 +92,27 @@ QString runTool(const QString& program, const QStringList& args, const QByteArra
     p.closeWriteChannel();
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool eventually(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString waitForShownWindow(const QString& title) {
+    return runTool("timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", title})
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+}
+
+QString activeWindow() {
+    return runTool("xdotool", {"getactivewindow"}).trimmed();
 }
 
 bool freeForAnotherProgram(quint32 keysym, quint16 modifiers) {

@@ -335,6 +335,10 @@ TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedTh
     ASSERT_TRUE(keyboard.setUp());
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput("Ctrl+V event tap installed")) << run.output().toStdString();
+    // A first launch brings up the first-run window; the user then turns to Slack.
+    const QString firstRun = waitForShownWindow("Welcome to Vimo");
+    ASSERT_FALSE(firstRun.isEmpty()) << run.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == firstRun; }));
 
     KeyPostTargetProcess target;
     ASSERT_TRUE(target.start("Slack"));
