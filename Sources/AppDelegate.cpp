@@ -9,6 +9,7 @@
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SkipTaskbarHint.h"
+#include "Platform/X11/WindowActivation.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Protocols/SecureInputChecking.h"
 #include "Store/FileUserDefaults.h"
@@ -17,6 +18,7 @@
 #include "Views/MenuBar/Logic/MenuBarIconState.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
+#include "Views/Onboarding/Widgets/OnboardingWindowHost.h"
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
 #include "Views/Shared/WindowRouter.h"
@@ -39,6 +41,8 @@ AppDelegate::AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPres
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
+    // The windows go first: a shortcut recorder ending its recording still reaches the shortcut registry.
+    router_.reset();
     delete note_.data();
 }
 
@@ -74,7 +78,21 @@ void AppDelegate::buildPanel() {
 void AppDelegate::buildRouter() {
     QPointer<AppDelegate> self(this);
     WindowRouter::Windows windows;
-    // The panel and the settings and first-run windows join here as they arrive.
+    // The panel and the settings window join here as they arrive.
+    windows.makeOnboardingWindow = [self](std::function<void()> onComplete) -> std::unique_ptr<RoutedWindow> {
+        if (!self || !self->root_ || !self->shortcuts_)
+            return nullptr;
+        CompositionRoot& root = *self->root_;
+        OnboardingWindowHost::Dependencies d;
+        d.accessibility = &root.accessibility();
+        d.pasteboardPrivacy = &root.pasteboardPrivacy();
+        d.settings = &root.settings();
+        d.router = self.data();
+        d.clock = self->options_.root.clock ? self->options_.root.clock : &SystemClock::shared();
+        d.hotkeys = std::make_shared<SystemHotkeyStore>(*self->shortcuts_);
+        d.activate = [](QWidget* window) { x11::requestActivation(window->windowHandle()); };
+        return std::make_unique<OnboardingWindowHost>(std::move(d), std::move(onComplete));
+    };
     windows.refreshPermissions = [self] {
         if (self && self->root_)
             self->root_->refreshPermissions();

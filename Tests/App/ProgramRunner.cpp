@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <csignal>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 namespace vimo::test {
 
@@ -92,6 +96,43 @@ QString runTool(const QString& program, const QStringList& args, const QByteArra
     p.closeWriteChannel();
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool eventually(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString waitForShownWindow(const QString& title) {
+    return runTool("timeout", {"30", "xdotool", "search", "--sync", "--onlyvisible", "--name", title})
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+}
+
+QString activeWindow() {
+    return runTool("xdotool", {"getactivewindow"}).trimmed();
+}
+
+bool freeForAnotherProgram(quint32 keysym, quint16 modifiers) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_generic_error_t* e = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const bool free = code && !e;
+    std::free(e);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(c);
+    return free;
 }
 
 } // namespace vimo::test

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vimo::test {
@@ -36,5 +37,17 @@ private:
 
 // Runs a helper tool to its end; its standard output.
 QString runTool(const QString& program, const QStringList& args, const QByteArray& input = {});
+
+// Polls until `done` holds; false when it did not within the limit. A wait for a condition, not for a time.
+bool eventually(const std::function<bool()>& done, int limitMs = 15000);
+
+// The first mapped window with this title, once there is one; empty when none came within 30 s.
+QString waitForShownWindow(const QString& title);
+// The window the window manager has made active.
+QString activeWindow();
+
+// Whether another program could grab a key combination (a keysym and X modifier bits) on the root window now; the
+// grab is let go again at once.
+bool freeForAnotherProgram(quint32 keysym, quint16 modifiers);
 
 } // namespace vimo::test

@@ -477,6 +477,10 @@ TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedTh
     ASSERT_TRUE(keyboard.setUp());
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput("Ctrl+V event tap installed")) << run.output().toStdString();
+    // A first launch brings up the first-run window; the user then turns to Slack.
+    const QString firstRun = waitForShownWindow("Welcome to Vimo");
+    ASSERT_FALSE(firstRun.isEmpty()) << run.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == firstRun; }));
 
     KeyPostTargetProcess target;
     ASSERT_TRUE(target.start("Slack"));
@@ -516,23 +520,6 @@ TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedTh
     ASSERT_TRUE(run.waitForExit());
 }
 
-// Whether another program could grab a combination on the root window now (and lets it go again at once).
-static bool freeForAnotherProgram(xcb_keysym_t keysym, uint16_t modifiers) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_generic_error_t* e = xcb_request_check(
-        c, xcb_grab_key_checked(c, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    const bool free = code && !e;
-    std::free(e);
-    xcb_key_symbols_free(symbols);
-    xcb_disconnect(c);
-    return free;
-}
-
 TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
     constexpr uint16_t shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
                        controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
@@ -564,6 +551,12 @@ TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
 }
 
 TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
+    // A user past the first run: the first-run window is not part of what this test drives.
+    ASSERT_TRUE(QDir().mkpath(home.root + "/config/app.vimo.Vimo"));
+    QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"hasCompletedOnboarding":true})");
+    settings.close();
     XTestConnection x;
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();

@@ -8,12 +8,13 @@
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Engine/Paste/PasteService.h"
 #include "Fakes/FakeStatusTray.h"
+#include "Fakes/SwitchableAccessibility.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Protocols/HistoryStoring.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
-#include "Support/LogCapture.h"
 #include "Support/DamagedDatabase.h"
+#include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/Shared/WindowRouter.h"
@@ -23,8 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <atomic>
@@ -34,16 +35,6 @@
 using namespace vimo;
 
 namespace {
-
-class SwitchableAccessibility final : public AccessibilityChecking {
-public:
-    explicit SwitchableAccessibility(std::shared_ptr<std::atomic<bool>> trusted) : trusted_(std::move(trusted)) {}
-    bool isTrusted() const override { return trusted_->load(); }
-    void requestAccess() override {}
-
-private:
-    std::shared_ptr<std::atomic<bool>> trusted_;
-};
 
 // A stub that counts start() and exposes its stream, standing in for the framework-backed service.
 class CountingUpdater final : public UpdaterService {
@@ -74,7 +65,7 @@ void drain() {
 CompositionRoot::Options switchableRoot(test::ManualClock& clock, std::shared_ptr<std::atomic<bool>> trusted) {
     CompositionRoot::Options options;
     options.clock = &clock;
-    options.makeAccessibility = [trusted] { return std::make_unique<SwitchableAccessibility>(trusted); };
+    options.makeAccessibility = [trusted] { return std::make_unique<test::SwitchableAccessibility>(trusted); };
     return options;
 }
 

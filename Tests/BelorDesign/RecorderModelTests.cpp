@@ -76,6 +76,23 @@ TEST(BelorShortcutRecorderModel, ProblemStaysUntilAModifierIsPressed) {
     EXPECT_TRUE(f.model.isRecording());
 }
 
+TEST(BelorShortcutRecorderModel, ReleasingARejectedCombosModifiersOneByOneKeepsItsProblem) {
+    Fixture f(kPanel, kPanel, [](const BelorShortcut&) { return std::optional<QString>("another application"); });
+    f.model.startRecording();
+    EXPECT_TRUE(f.model.keyDown(38, M::control() | M::option()));
+    ASSERT_EQ(f.model.problem(), BelorShortcutProblem::taken("another application"));
+    // The keys come up one at a time: option first, control still held, then control.
+    for (const M held : {M::control() | M::option(), M::control(), M()}) {
+        f.model.modifiersChanged(held);
+        EXPECT_EQ(f.model.problem(), BelorShortcutProblem::taken("another application"));
+        EXPECT_EQ(f.model.pressed(), QStringList({"\u2303", "\u2325", "J"}));
+    }
+    f.model.modifiersChanged(M::command()); // a modifier the rejected combination did not have
+    EXPECT_FALSE(f.model.problem());
+    EXPECT_EQ(f.model.pressed(), QStringList({"\u2318"}));
+    EXPECT_EQ(f.model.shortcut(), kPanel);
+}
+
 TEST(BelorShortcutRecorderModel, ReservedThenEscapeKeepsTheOldShortcut) {
     Fixture f(kPanel);
     f.model.startRecording();

@@ -111,6 +111,26 @@ TEST(BelorOnboardingShellView, GetStartedClosesItsOwnWindowOnly) {
     BelorMotion::setAnimationsEnabled(true);
 }
 
+TEST(BelorOnboardingShellView, TheBottomBarStaysPutWhileAStepSlidesIn) {
+    BelorMotion::setAnimationsEnabled(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new BelorOnboardingShell(3, {}, [](int step) { return new QLabel(QString("Step %1").arg(step)); });
+    layout->addWidget(shell);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPushButton* forward = shell->forwardButton();
+    const QPoint at = forward->mapTo(&window, forward->rect().center());
+    // Pressed where a user presses, through the window, while the previous step is still sliding in.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(shell->state().currentStep, 1);
+    EXPECT_EQ(forward->mapTo(&window, forward->rect().center()), at);
+    EXPECT_EQ(window.childAt(at), forward);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(shell->state().currentStep, 2);
+}
+
 TEST(BelorOnboardingShellView, ZeroStepsOffersGetStartedAtOnce) {
     int completed = 0;
     BelorOnboardingShell shell(0, [&] { ++completed; }, {});

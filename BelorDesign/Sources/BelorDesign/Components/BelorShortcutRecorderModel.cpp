@@ -95,6 +95,7 @@ bool BelorShortcutRecorderModel::keyDown(quint16 keyCode, BelorShortcut::Modifie
     }
     const BelorShortcut candidate{keyCode, modifiers};
     if (auto found = BelorShortcutValidator::problem(candidate, keyLabel_, usedBy_)) {
+        rejectedModifiers_ = modifiers;
         setProblem(found);
         setPressed(modifiers.keycaps() << keyLabel_(keyCode));
         return true;
@@ -106,6 +107,10 @@ bool BelorShortcutRecorderModel::keyDown(quint16 keyCode, BelorShortcut::Modifie
 
 void BelorShortcutRecorderModel::modifiersChanged(BelorShortcut::Modifiers modifiers) {
     if (!isRecording_)
+        return;
+    // Letting go of the rejected combination's modifiers one at a time still leaves some held: its message stays
+    // until a modifier it did not have is pressed.
+    if (problem_ && modifiers.isSubset(rejectedModifiers_))
         return;
     if (!modifiers.isEmpty()) {
         setProblem(std::nullopt);

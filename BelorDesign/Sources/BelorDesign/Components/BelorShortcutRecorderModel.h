@@ -67,6 +67,7 @@ private:
     bool isRecording_ = false;
     QStringList pressed_;
     std::optional<BelorShortcutProblem> problem_;
+    BelorShortcut::Modifiers rejectedModifiers_; // those of the combination the problem is about
     std::optional<BelorShortcut> defaultShortcut_;
     BelorShortcutValidator::KeyLabel keyLabel_;
     BelorShortcutValidator::UsedBy usedBy_;

@@ -2,7 +2,9 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
+#include "BelorDesign/Tokens/BelorLegibleContrast.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
+#include "BelorDesign/Tokens/BelorTint.h"
 #include "BelorDesign/Views/BelorSymbol.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
 
@@ -33,10 +35,10 @@ public:
         column->addWidget(title, 0, Qt::AlignHCenter);
         column->addWidget(subtitle);
         setAccessibleName(f.title);
-        belorFollowAppearance(this, [symbol, title, subtitle] {
-            symbol->setColor(BelorColors::accent());
+        belorFollowAppearance(this, [this, symbol, title, subtitle] {
+            symbol->setColor(belorTint(this));
             belorSetTextColor(title, BelorColors::text().resolved());
-            belorSetTextColor(subtitle, BelorColors::textSecondary().resolved());
+            belorSetTextColor(subtitle, belorSecondaryForeground(this));
         });
     }
 
@@ -48,27 +50,45 @@ protected:
     }
 };
 
-// Holds a card and lets it rise 10 points into place without the grid moving.
+// Holds a card and lets it rise 10 points into place without the grid moving. The card is placed by hand, so the
+// cell is exactly as tall as its card once in place; while rising, the card's lower edge is still below the cell.
 class CardCell final : public QWidget {
 public:
     CardCell(QWidget* card, QWidget* parent) : QWidget(parent), card_(card) {
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(0, 10, 0, 0);
-        layout_->addWidget(card);
+        card_->setParent(this);
+        setSizePolicy(card_->sizePolicy());
         opacity_ = new QGraphicsOpacityEffect(this);
         opacity_->setOpacity(0);
         setGraphicsEffect(opacity_);
+        place();
     }
     void setProgress(qreal t) {
         opacity_->setOpacity(t);
-        const int down = qRound(10 * (1 - t));
-        layout_->setContentsMargins(0, down, 0, 10 - down);
+        rise_ = qRound(10 * (1 - t));
+        place();
     }
+    QSize sizeHint() const override { return card_->sizeHint(); }
+    QSize minimumSizeHint() const override { return card_->minimumSizeHint(); }
+    bool hasHeightForWidth() const override { return card_->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return card_->heightForWidth(width); }
     QWidget* card_;
 
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            updateGeometry(); // the card's size changed: the grid asks this cell again
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        place();
+    }
+
 private:
-    QVBoxLayout* layout_;
+    void place() { card_->setGeometry(0, rise_, width(), height()); }
+
     QGraphicsOpacityEffect* opacity_;
+    int rise_ = 10;
 };
 } // namespace
 

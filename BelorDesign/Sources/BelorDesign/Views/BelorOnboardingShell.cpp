@@ -2,7 +2,9 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
+#include "BelorDesign/Tokens/BelorLegibleContrast.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
+#include "BelorDesign/Tokens/BelorTint.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
 
 #include <QFrame>
@@ -42,7 +44,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QColor accent = BelorColors::accent(), rest = BelorColors::surfaceTertiary().resolved();
+        // The other dots: the tertiary surface is the window's own grey here and would not show, so a faint wash
+        // of the secondary text colour marks them, composed over the window.
+        const QColor window = palette().color(QPalette::Window);
+        const QColor wash = BelorColors::textSecondary().resolved();
+        const QColor accent = belorTint(this),
+                     rest = QColor::fromRgbF(float(window.redF() * 0.65 + wash.redF() * 0.35),
+                                             float(window.greenF() * 0.65 + wash.greenF() * 0.35),
+                                             float(window.blueF() * 0.65 + wash.blueF() * 0.35));
         for (int i = 0; i < state_->dotCount(); ++i) {
             qreal weight = 0; // 1 for the current dot
             if (i == state_->currentStep)
@@ -70,10 +79,10 @@ QPushButton* belorProminentButton(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
     b->setFont(BelorFont::system(13, QFont::Medium));
     belorFollowAppearance(b, [b] {
-        const QColor accent = BelorColors::accent();
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+        const QColor accent = belorTint(b);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 6px;"
                                         " padding: 4px 14px; } QPushButton:pressed { background: %2; }")
-                             .arg(accent.name(), accent.darker(115).name()));
+                             .arg(accent.name(), accent.darker(115).name(), belorOnTint(b).name()));
     });
     return b;
 }
@@ -118,7 +127,7 @@ BelorOnboardingShell::BelorOnboardingShell(int totalSteps, std::function<void()>
     connect(forward_, &QPushButton::clicked, this, &BelorOnboardingShell::forward);
     showStep(-1);
     belorFollowAppearance(this, [this, line] {
-        belorSetTextColor(back_, BelorColors::textSecondary().resolved());
+        belorSetTextColor(back_, belorSecondaryForeground(back_));
         line->setStyleSheet(
             QStringLiteral("color: %1;").arg(BelorColors::separator().resolved().name(QColor::HexArgb)));
     });
@@ -153,6 +162,11 @@ void BelorOnboardingShell::showStep(int from) {
         content_ = makeContent_(state_.currentStep);
     if (content_) {
         content_->setParent(this);
+        // Hidden under its sliding picture, the step still holds its place: the bottom bar stays where it is and
+        // the forward button under the pointer.
+        QSizePolicy policy = content_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        content_->setSizePolicy(policy);
         contentSlot_->addWidget(content_);
         content_->show();
         if (animate) {

@@ -51,13 +51,6 @@ QPainterPath cross(qreal inset) {
     return p;
 }
 
-QPainterPath check() {
-    QPainterPath p(QPointF(0.3, 0.52));
-    p.lineTo(0.45, 0.67);
-    p.lineTo(0.72, 0.36);
-    return p;
-}
-
 QPainterPath shieldOutline() {
     QPainterPath shield(QPointF(0.5, 0.06));
     shield.lineTo(0.86, 0.2);
@@ -67,6 +60,13 @@ QPainterPath shieldOutline() {
     shield.lineTo(0.14, 0.2);
     shield.closeSubpath();
     return shield;
+}
+
+QPainterPath check() {
+    QPainterPath p(QPointF(0.3, 0.52));
+    p.lineTo(0.45, 0.67);
+    p.lineTo(0.72, 0.36);
+    return p;
 }
 
 } // namespace
@@ -108,6 +108,8 @@ const QStringList& names() {
         "eye",
         "eye.slash",
         "shield",
+        "square.stack.3d.up",
+        "curlybraces.square",
     };
     return list;
 }
@@ -307,6 +309,37 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         strokeUnit(p, sq, circle(QRectF(0.38, 0.38, 0.24, 0.24)), brush, w);
         if (name == "eye.slash")
             strokeUnit(p, sq, line({0.14, 0.1}, {0.86, 0.9}), brush, w);
+    } else if (name == "square.stack.3d.up") {
+        // Three stacked layers seen from above, the top one whole.
+        QPainterPath top(QPointF(0.5, 0.1));
+        top.lineTo(0.9, 0.3);
+        top.lineTo(0.5, 0.5);
+        top.lineTo(0.1, 0.3);
+        top.closeSubpath();
+        QPainterPath lower(QPointF(0.1, 0.5));
+        lower.lineTo(0.5, 0.7);
+        lower.lineTo(0.9, 0.5);
+        lower.moveTo(0.1, 0.7);
+        lower.lineTo(0.5, 0.9);
+        lower.lineTo(0.9, 0.7);
+        strokeUnit(p, sq, top, brush, w);
+        strokeUnit(p, sq, lower, brush, w);
+    } else if (name == "curlybraces.square") {
+        QPainterPath r;
+        r.addRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
+        // A pair of braces inside the square.
+        QPainterPath braces(QPointF(0.42, 0.26));
+        braces.quadTo(0.32, 0.26, 0.34, 0.38);
+        braces.quadTo(0.35, 0.5, 0.26, 0.5);
+        braces.quadTo(0.35, 0.5, 0.34, 0.62);
+        braces.quadTo(0.32, 0.74, 0.42, 0.74);
+        braces.moveTo(0.58, 0.26);
+        braces.quadTo(0.68, 0.26, 0.66, 0.38);
+        braces.quadTo(0.65, 0.5, 0.74, 0.5);
+        braces.quadTo(0.65, 0.5, 0.66, 0.62);
+        braces.quadTo(0.68, 0.74, 0.58, 0.74);
+        strokeUnit(p, sq, r, brush, w);
+        strokeUnit(p, sq, braces, brush, w);
     } else if (name == "gearshape") {
         strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
         QPainterPath teeth;
