@@ -3,14 +3,17 @@
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Logging.h"
+#include "Engine/Cleanup/TextCleaner.h"
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SkipTaskbarHint.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "Views/MenuBar/Logic/LaunchArguments.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
+#include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
@@ -31,6 +34,8 @@ AppDelegate::AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPres
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
+    // The windows go first: a settings window still uses the hotkey registry and the root while it closes.
+    router_.reset();
     delete note_.data();
 }
 
@@ -64,7 +69,8 @@ void AppDelegate::buildPanel() {
 void AppDelegate::buildRouter() {
     QPointer<AppDelegate> self(this);
     WindowRouter::Windows windows;
-    // The panel and the settings and first-run windows join here as they arrive.
+    // The panel and the first-run window join here as they arrive.
+    windows.makeSettingsWindow = settingsWindowFactory([this] { return settingsDependencies(); });
     windows.refreshPermissions = [self] {
         if (self && self->root_)
             self->root_->refreshPermissions();
@@ -80,6 +86,26 @@ void AppDelegate::buildRouter() {
                 self->root_->accessibilityGrant().grant();
         },
         root_->accessibility(), std::move(windows));
+}
+
+SettingsDependencies AppDelegate::settingsDependencies() {
+    SettingsDependencies deps;
+    deps.settings = &root_->settings();
+    deps.history = &root_->history();
+    deps.cleaner = &root_->cleaner();
+    deps.appList = &root_->appList();
+    deps.appInstalls = &root_->appInstalls();
+    deps.kvm = &root_->kvm();
+    deps.accessibility = &root_->accessibility();
+    deps.pasteboardPrivacy = &root_->pasteboardPrivacy();
+    deps.loginItem = &root_->loginItem();
+    deps.router = this;
+    deps.dateProvider = &root_->dateProvider();
+    deps.updater = &root_->updater();
+    deps.isTeamSigned = root_->isTeamSigned();
+    GlobalShortcutRegistry* shortcuts = shortcuts_.get();
+    deps.makeHotkeyStore = [shortcuts] { return std::make_shared<SystemHotkeyStore>(*shortcuts); };
+    return deps;
 }
 
 void AppDelegate::openSettings(std::optional<SettingsSection> section) {
@@ -220,7 +246,13 @@ void AppDelegate::handleLaunch() {
         openOnboarding();
         return;
     }
-    // 3-4. "--open-settings" and "--open-panel" are honoured once the settings window and the panel exist.
+    // 3. "--open-settings", at the section named after "--settings-section" (General when none matches exactly).
+    if (LaunchArguments::opensSettings(options_.arguments)) {
+        const auto name = LaunchArguments::value(options_.arguments, QStringLiteral("--settings-section"));
+        openSettings(name ? settingsSectionFromRawValue(*name) : std::nullopt);
+        return;
+    }
+    // 4. "--open-panel" is honoured once the panel exists.
 }
 
 void AppDelegate::togglePanel() {

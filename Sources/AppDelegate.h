@@ -17,6 +17,7 @@ class WindowRouter;
 class GlobalKeyGrabbing;
 class GlobalShortcutRegistry;
 class UserDefaults;
+struct SettingsDependencies;
 
 // The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
 // reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
@@ -86,6 +87,8 @@ private:
     void handleLaunch();
     void showLaunchAlert(const LaunchAlert& alert);
     void buildRouter();
+    // What a new settings window is handed: the root's services, this delegate as router, the panel hotkey.
+    SettingsDependencies settingsDependencies();
     void tell(const QString& title, const QString& text);
     static QMessageBox* makeAlert(const LaunchAlert& alert);
     // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.

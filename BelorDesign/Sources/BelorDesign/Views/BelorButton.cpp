@@ -130,7 +130,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor off = BelorColors::surfaceTertiary().resolved(), on = BelorColors::accent();
+        const QColor off = BelorColors::surfaceTertiary().resolved(), on = BelorColors::accent(this);
         const qreal t = owner_->position_;
         const QColor track(int(off.red() + (on.red() - off.red()) * t),
                            int(off.green() + (on.green() - off.green()) * t),

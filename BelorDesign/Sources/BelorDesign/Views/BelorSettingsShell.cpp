@@ -50,7 +50,7 @@ void BelorSettingsSidebarRow::setSelected(bool selected) {
 void BelorSettingsSidebarRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = BelorColors::accent();
+    const QColor accent = BelorColors::accent(this);
     if (selected_)
         belorFillRoundedRect(p, rect(), 6, accent);
     const QRectF symbolBox(8, (height() - 14) / 2.0, 16, 14);
@@ -152,7 +152,9 @@ void BelorSettingsShell::showDetail() {
     if (pane_ && paneFor_ == selection_)
         return;
     if (pane_) {
+        // Hidden at once: what the old pane has going (a recording, an open sheet) ends now, not when it is deleted.
         detailColumn_->removeWidget(pane_);
+        pane_->hide();
         pane_->deleteLater();
         pane_ = nullptr;
     }

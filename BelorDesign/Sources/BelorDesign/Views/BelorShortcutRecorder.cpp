@@ -176,7 +176,7 @@ void BelorShortcutCaptureView::paintEvent(QPaintEvent*) {
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    belorStrokeRoundedRect(p, rect(), 4, belorWithOpacity(BelorColors::accent(), 0.5), 2);
+    belorStrokeRoundedRect(p, rect(), 4, belorWithOpacity(BelorColors::accent(this), 0.5), 2);
 }
 
 BelorShortcutRecorder::BelorShortcutRecorder(const QString& title, std::optional<BelorShortcut> shortcut,
@@ -276,7 +276,7 @@ QColor BelorShortcutRecorder::borderColor() const {
     if (const auto problem = model_->problem())
         return problem->isWarning() ? BelorColors::warningText().resolved() : BelorColors::dangerText().resolved();
     if (model_->isRecording())
-        return BelorColors::accent();
+        return BelorColors::accent(this);
     return BelorColors::border().resolved();
 }
 
@@ -308,8 +308,8 @@ void BelorShortcutRecorder::refresh() {
     reset_->setVisible(model_->showsReset() && resetTitle.has_value());
     resetLabel_->setText(resetTitle.value_or(QString()));
     reset_->setAccessibleName(resetTitle.value_or(QString()));
-    belorSetTextColor(resetLabel_, BelorColors::accent());
-    resetSymbol_->setColor(BelorColors::accent());
+    belorSetTextColor(resetLabel_, BelorColors::accent(this));
+    resetSymbol_->setColor(BelorColors::accent(this));
 
     if (const auto problem = model_->problem()) {
         const QColor c =
