@@ -16,11 +16,13 @@
 #include "BelorDesign/Views/BelorStatusLabel.h"
 #include "BelorDesign/Views/BelorTextField.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -312,6 +314,27 @@ TEST(BelorSmallViews, ToggleTakesTheSwitchOnlyAndSegmentsWriteAgain) {
     EXPECT_EQ(writes, (QList<QVariant>{2, 1}));
     EXPECT_EQ(seg.selection(), 1);
     BelorMotion::setAnimationsEnabled(true);
+}
+
+// A switch whose owner refuses the flip and sets it back while the switch tells of it (a login item the system
+// refused): both moves animate at once, and the thumb must come to rest where the value is.
+TEST(BelorSmallViews, AToggleSetBackWhileItReportsTheFlipComesToRestAtTheValueSetBack) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* toggle = new BelorToggle("Launch at login");
+    layout->addWidget(toggle);
+    window.show();
+    QObject::connect(toggle, &BelorToggle::toggled, toggle, [toggle](bool on) {
+        if (on) {
+            const QSignalBlocker blocker(toggle);
+            toggle->setOn(false);
+        }
+    });
+    QTest::mouseClick(toggle->switchWidget(), Qt::LeftButton);
+    EXPECT_FALSE(toggle->isOn());
+    // Polls until both animations have run out.
+    QTest::qWaitFor([&] { return toggle->findChildren<QAbstractAnimation*>().isEmpty(); }, 3000);
+    EXPECT_EQ(toggle->thumbPosition(), 0.0);
 }
 
 TEST(BelorAccessibility, SelectedTraitRoleAndValueReachScreenReaders) {

@@ -51,11 +51,13 @@ void BelorSettingsSidebarRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = BelorColors::accent(this);
+    // What is drawn on the accent: the palette's highlighted text (white unless a window chose its own).
+    const QColor onAccent = palette().color(QPalette::Active, QPalette::HighlightedText);
     if (selected_)
         belorFillRoundedRect(p, rect(), 6, accent);
     const QRectF symbolBox(8, (height() - 14) / 2.0, 16, 14);
-    BelorSymbol::paint(p, section_.systemImage, symbolBox, QBrush(selected_ ? QColor(Qt::white) : accent));
-    p.setPen(selected_ ? QColor(Qt::white) : BelorColors::text().resolved());
+    BelorSymbol::paint(p, section_.systemImage, symbolBox, QBrush(selected_ ? onAccent : accent));
+    p.setPen(selected_ ? onAccent : BelorColors::text().resolved());
     const QRectF textBox(8 + 16 + 7, 0, width() - 8 - 16 - 7 - 8, height());
     p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(section_.title, Qt::ElideRight, int(textBox.width())));

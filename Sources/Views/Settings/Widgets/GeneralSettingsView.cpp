@@ -30,8 +30,9 @@ QLabel* errorLine(const QString& objectName, QWidget* parent) {
     return label;
 }
 
-BelorToggle* toggle(const QString& title, const QString& objectName, QWidget* parent) {
-    auto* t = new BelorToggle(title, false, parent);
+// Made showing its value, so that opening the pane animates nothing.
+BelorToggle* toggle(const QString& title, bool on, const QString& objectName, QWidget* parent) {
+    auto* t = new BelorToggle(title, on, parent);
     t->setObjectName(objectName);
     t->switchWidget()->setObjectName(objectName + QStringLiteral(".switch"));
     return t;
@@ -55,15 +56,17 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     layout->addWidget(form);
     QWidget* content = form->content();
 
+    const VimoSettings settings = model_.store().snapshot();
     QVBoxLayout* startup = form->addSection(QStringLiteral("Startup"));
     QVBoxLayout* login = settingsStack(4);
-    launchAtLogin_ =
-        toggle(QStringLiteral("Launch at Login"), QStringLiteral("settings.general.launchAtLogin"), content);
+    launchAtLogin_ = toggle(QStringLiteral("Launch at Login"), model_.launchAtLogin(),
+                            QStringLiteral("settings.general.launchAtLogin"), content);
     loginError_ = errorLine(QStringLiteral("settings.general.launchAtLoginError"), content);
     login->addWidget(launchAtLogin_);
     login->addWidget(loginError_);
     startup->addLayout(login);
-    showInDock_ = toggle(QStringLiteral("Show icon in Dock"), QStringLiteral("settings.general.showInDock"), content);
+    showInDock_ = toggle(QStringLiteral("Show icon in Dock"), settings.showInDock,
+                         QStringLiteral("settings.general.showInDock"), content);
     startup->addWidget(showInDock_);
 
     QVBoxLayout* shortcut = form->addSection(QStringLiteral("Shortcut"));
@@ -96,8 +99,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     position->setObjectName(QStringLiteral("settings.general.panelPosition"));
     panelPosition_ = position;
     panel->addWidget(position);
-    showPreviewPane_ =
-        toggle(QStringLiteral("Show preview pane"), QStringLiteral("settings.general.showPreviewPane"), content);
+    showPreviewPane_ = toggle(QStringLiteral("Show preview pane"), settings.showPreviewPane,
+                              QStringLiteral("settings.general.showPreviewPane"), content);
     panel->addWidget(showPreviewPane_);
 
     connect(launchAtLogin_, &BelorToggle::toggled, this, [this](bool on) { model_.setLaunchAtLogin(on); });
