@@ -1,9 +1,15 @@
 // The real program under the test's own X server, each run with an empty home of its own.
+#include "BelorDesign/Tokens/Typography.h"
+#include "BelorDesign/Views/BelorShortcutRecorder.h"
+#include "BelorUpdater/StubUpdaterService.h"
 #include "EventTapFakeKeyboard.h"
+#include "Fakes/FakeUserDefaults.h"
+#include "Fakes/SettingsFakes.h"
 #include "KeyPostTargetProcess.h"
 #include "ProgramRunner.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
+#include "Views/Settings/Widgets/SettingsWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <functional>
@@ -417,6 +424,165 @@ TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
     EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_k, controlAlt));
     runTool("xdotool", {"key", "ctrl+alt+k"});
     EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+}
+
+namespace {
+
+// The program's settings: a completed first run, so that the launch looks at its arguments.
+void completeFirstRun(const ProgramHome& home) {
+    QDir().mkpath(home.root + "/config/app.vimo.Vimo");
+    QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
+    settings.open(QIODevice::WriteOnly);
+    settings.write(R"({"hasCompletedOnboarding":true})");
+}
+
+// The settings window's X window, once it is mapped; empty when it never showed.
+QString settingsWindow(bool visibleOnly = true) {
+    QStringList args{"30", "xdotool", "search", "--sync"};
+    if (visibleOnly)
+        args << "--onlyvisible";
+    args << "--name"
+         << "^Vimo Settings$";
+    return runTool("timeout", args).trimmed().split('\n').value(0);
+}
+
+// Where a control sits in the settings window, in the window's own coordinates. The same window built here, with
+// the same fonts and style on the same server, lays out exactly as the program's does.
+QPoint placeInSettingsWindow(const std::function<QWidget*(vimo::SettingsWindow&)>& control) {
+    static const bool fonts = (vimo::Belor::registerFonts(), true);
+    (void)fonts;
+    auto defaults = std::make_shared<FakeUserDefaults>();
+    vimo::SettingsStore store(defaults);
+    FakeLoginItem login;
+    auto hotkeys = std::make_shared<FakeHotkeyStore>();
+    vimo::StubUpdaterService updater;
+    vimo::SettingsDependencies deps;
+    deps.settings = &store;
+    deps.loginItem = &login;
+    deps.updater = &updater;
+    deps.makeHotkeyStore = [hotkeys] { return hotkeys; };
+    vimo::SettingsWindow window(deps, vimo::SettingsSection::general);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    QWidget* target = control(window);
+    return target ? target->mapTo(&window, target->rect().center()) : QPoint(-1, -1);
+}
+
+void clickInWindow(const QString& window, QPoint at) {
+    runTool("xdotool", {"windowactivate", "--sync", window});
+    runTool("xdotool",
+            {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+} // namespace
+
+TEST_F(ProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHides) {
+    completeFirstRun(home);
+    ProgramRun run(home, {"--open-settings"});
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString window = settingsWindow();
+    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const QString geometry = runTool("xdotool", {"getwindowgeometry", "--shell", window});
+    EXPECT_TRUE(geometry.contains("WIDTH=700\n")) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains("HEIGHT=550\n")) << geometry.toStdString();
+    // Centred on the 1920 by 1080 screen, up to what the title bar takes.
+    const auto value = [&](const char* key) {
+        for (const QString& line : geometry.split('\n'))
+            if (line.startsWith(QString::fromLatin1(key) + "="))
+                return line.mid(int(qstrlen(key)) + 1).toInt();
+        return -1;
+    };
+    EXPECT_NEAR(value("X"), (1920 - 700) / 2, 12);
+    EXPECT_NEAR(value("Y"), (1080 - 550) / 2, 50);
+    // Not resizable: the smallest and largest sizes are the size, and the window manager offers no resizing.
+    const QString hints = runTool("xprop", {"-id", window, "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(hints.contains("minimum size: 700 by 550")) << hints.toStdString();
+    EXPECT_TRUE(hints.contains("maximum size: 700 by 550")) << hints.toStdString();
+    EXPECT_FALSE(hints.contains("_NET_WM_ACTION_RESIZE")) << hints.toStdString();
+    EXPECT_FALSE(hints.contains("_NET_WM_ACTION_MAXIMIZE")) << hints.toStdString();
+
+    // The window manager's close: the window goes from the screen, the program stays.
+    runTool("xdotool", {"windowactivate", "--sync", window, "key", "alt+F4"});
+    QElapsedTimer waited;
+    waited.start();
+    while (runTool("xwininfo", {"-id", window}).contains("IsViewable") && waited.elapsed() < 15000)
+        QThread::msleep(50); // polling for the unmap, not waiting out a delay
+    EXPECT_FALSE(runTool("xwininfo", {"-id", window}).contains("IsViewable"));
+    EXPECT_EQ(run.process().state(), QProcess::Running);
+    EXPECT_FALSE(run.output().contains(kStopped));
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_EQ(run.process().exitCode(), 0);
+}
+
+TEST_F(ProgramTest, TheGeneralRecorderChangesTheRealHotkey) {
+    constexpr uint16_t shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
+                       controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const QPoint recorder = placeInSettingsWindow([](vimo::SettingsWindow& w) -> QWidget* {
+        auto* r = w.findChild<vimo::BelorShortcutRecorder*>("settings.general.shortcut");
+        return r ? r->captureView() : nullptr;
+    });
+    ASSERT_GE(recorder.x(), 0);
+    completeFirstRun(home);
+    ProgramRun run(home, {"--open-settings"});
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString window = settingsWindow();
+    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+
+    clickInWindow(window, recorder);
+    // Recording: the old hotkey is let go, so the keys reach the recorder.
+    QElapsedTimer waited;
+    waited.start();
+    while (!freeForAnotherProgram(XKB_KEY_c, shiftSuper) && waited.elapsed() < 15000)
+        QThread::msleep(50); // polling for the ungrab, not waiting out a delay
+    ASSERT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << run.output().toStdString();
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    ASSERT_TRUE(run.waitForOutput("Shortcut \"togglePanel\" is \u2303\u2325K")) << run.output().toStdString();
+    EXPECT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << "the old combination is not held";
+    EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_k, controlAlt));
+    EXPECT_FALSE(run.output().contains("Panel toggled")) << "recording opened nothing";
+
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
+    QFile stored(home.root + "/config/app.vimo.Vimo/GlobalShortcut.togglePanel");
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray(R"({"keyCode":40,"modifiers":12})"));
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+}
+
+TEST_F(ProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram) {
+    const QPoint launch = placeInSettingsWindow(
+        [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.launchAtLogin.switch"); });
+    ASSERT_GE(launch.x(), 0);
+    completeFirstRun(home);
+    ProgramRun run(home, {"--open-settings"});
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString window = settingsWindow();
+    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const QString entry = home.root + "/config/autostart/app.vimo.Vimo.desktop";
+    ASSERT_FALSE(QFile::exists(entry));
+
+    clickInWindow(window, launch);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(entry) && waited.elapsed() < 15000)
+        QThread::msleep(50); // polling for the file, not waiting out a delay
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << run.output().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("\nExec=" + QString::fromUtf8(VIMO_BINARY) + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nName=Vimo\n")) << text.toStdString();
+    EXPECT_EQ(file.permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    file.close();
+
+    clickInWindow(window, launch);
+    waited.restart();
+    while (QFile::exists(entry) && waited.elapsed() < 15000)
+        QThread::msleep(50); // polling for the removal, not waiting out a delay
+    EXPECT_FALSE(QFile::exists(entry));
     run.terminate();
     ASSERT_TRUE(run.waitForExit());
 }
