@@ -19,10 +19,13 @@
 #include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -335,6 +338,28 @@ TEST(BelorSmallViews, AToggleSetBackWhileItReportsTheFlipComesToRestAtTheValueSe
     // Polls until both animations have run out.
     QTest::qWaitFor([&] { return toggle->findChildren<QAbstractAnimation*>().isEmpty(); }, 3000);
     EXPECT_EQ(toggle->thumbPosition(), 0.0);
+}
+
+// Fusion draws an empty check box on the dark palette as a dark square with an edge hardly lighter than the
+// window; the library's style gives it an edge that reads, in light and dark alike.
+TEST(BelorSmallViews, AnEmptyCheckBoxHasAnEdgeThatStandsOutFromItsWindow) {
+    for (const bool dark : {true, false}) {
+        BelorAppearance::shared().setOverride(dark);
+        QCheckBox box(QStringLiteral("Check for updates automatically"));
+        box.show();
+        QCoreApplication::processEvents();
+        const QImage image = box.grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        const int window = box.palette().color(QPalette::Window).lightness();
+        int edge = 0;
+        for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y)
+            for (int x = indicator.left(); x <= indicator.left() + 1; ++x)
+                edge = std::max(edge, std::abs(image.pixelColor(x, y).lightness() - window));
+        EXPECT_GE(edge, 45) << (dark ? "dark" : "light");
+    }
+    BelorAppearance::shared().setOverride(std::nullopt);
 }
 
 TEST(BelorAccessibility, SelectedTraitRoleAndValueReachScreenReaders) {
