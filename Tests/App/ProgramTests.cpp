@@ -484,6 +484,11 @@ TEST_F(ProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHi
     ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
     const QString window = settingsWindow();
     ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    // The title is the window's own, with nothing appended.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const QString title = runTool("xprop", {"-id", window, property}).trimmed();
+        EXPECT_TRUE(title.endsWith(" = \"Vimo Settings\"")) << title.toStdString();
+    }
     const QString geometry = runTool("xdotool", {"getwindowgeometry", "--shell", window});
     EXPECT_TRUE(geometry.contains("WIDTH=700\n")) << geometry.toStdString();
     EXPECT_TRUE(geometry.contains("HEIGHT=550\n")) << geometry.toStdString();
