@@ -465,7 +465,8 @@ QPoint placeInSettingsWindow(const std::function<QWidget*(vimo::SettingsWindow&)
     deps.makeHotkeyStore = [hotkeys] { return hotkeys; };
     vimo::SettingsWindow window(deps, vimo::SettingsSection::general);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QPoint(-1, -1);
     QWidget* target = control(window);
     return target ? target->mapTo(&window, target->rect().center()) : QPoint(-1, -1);
 }
@@ -590,4 +591,37 @@ TEST_F(ProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram)
     EXPECT_FALSE(QFile::exists(entry));
     run.terminate();
     ASSERT_TRUE(run.waitForExit());
+}
+
+TEST_F(ProgramTest, ShowIconInDockPutsTheProgramsWindowsInTheTaskbar) {
+    const QPoint dock = placeInSettingsWindow(
+        [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.showInDock.switch"); });
+    ASSERT_GE(dock.x(), 0);
+    completeFirstRun(home);
+    ProgramRun run(home, {"--open-settings"});
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString window = settingsWindow();
+    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const auto skipsTaskbar = [&] {
+        return runTool("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR");
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 15000)
+            QThread::msleep(50); // polling for the window manager, not waiting out a delay
+        return done();
+    };
+    EXPECT_TRUE(waitFor(skipsTaskbar)) << "off by default: no taskbar entry";
+
+    clickInWindow(window, dock);
+    EXPECT_TRUE(waitFor([&] { return !skipsTaskbar(); })) << run.output().toStdString();
+    clickInWindow(window, dock);
+    EXPECT_TRUE(waitFor(skipsTaskbar)) << run.output().toStdString();
+    run.terminate();
+    ASSERT_TRUE(run.waitForExit());
+    // The choice was saved.
+    QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\"showInDock\":false"));
 }

@@ -336,7 +336,7 @@ TEST(BelorSmallViews, AToggleSetBackWhileItReportsTheFlipComesToRestAtTheValueSe
     QTest::mouseClick(toggle->switchWidget(), Qt::LeftButton);
     EXPECT_FALSE(toggle->isOn());
     // Polls until both animations have run out.
-    QTest::qWaitFor([&] { return toggle->findChildren<QAbstractAnimation*>().isEmpty(); }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->findChildren<QAbstractAnimation*>().isEmpty(); }, 3000));
     EXPECT_EQ(toggle->thumbPosition(), 0.0);
 }
 
