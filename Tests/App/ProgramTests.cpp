@@ -477,14 +477,43 @@ void clickInWindow(const QString& window, QPoint at) {
             {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
+// Polls until `done` holds, for what another process does; false when it never did.
+bool pollUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 15000)
+        QThread::msleep(50); // polling for the other process, not waiting out a delay
+    return done();
+}
+
+// The program started with a completed first run and "--open-settings".
+class SettingsProgramTest : public ProgramTest {
+protected:
+    // The settings window's X id; empty when it never showed.
+    QString start() {
+        completeFirstRun(home);
+        run = std::make_unique<ProgramRun>(home, QStringList{"--open-settings"});
+        if (!run->waitForOutput(kRunning))
+            return {};
+        return settingsWindow();
+    }
+    void TearDown() override {
+        if (!run)
+            return;
+        run->terminate();
+        EXPECT_TRUE(run->waitForExit());
+        EXPECT_EQ(run->process().exitCode(), 0);
+    }
+    std::string output() { return run->output().toStdString(); }
+
+    std::unique_ptr<ProgramRun> run;
+};
+
 } // namespace
 
-TEST_F(ProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHides) {
-    completeFirstRun(home);
-    ProgramRun run(home, {"--open-settings"});
-    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    const QString window = settingsWindow();
-    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+TEST_F(SettingsProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHides) {
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
     // The title is the window's own, with nothing appended.
     for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
         const QString title = runTool("xprop", {"-id", window, property}).trimmed();
@@ -511,19 +540,12 @@ TEST_F(ProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHi
 
     // The window manager's close: the window goes from the screen, the program stays.
     runTool("xdotool", {"windowactivate", "--sync", window, "key", "alt+F4"});
-    QElapsedTimer waited;
-    waited.start();
-    while (runTool("xwininfo", {"-id", window}).contains("IsViewable") && waited.elapsed() < 15000)
-        QThread::msleep(50); // polling for the unmap, not waiting out a delay
-    EXPECT_FALSE(runTool("xwininfo", {"-id", window}).contains("IsViewable"));
-    EXPECT_EQ(run.process().state(), QProcess::Running);
-    EXPECT_FALSE(run.output().contains(kStopped));
-    run.terminate();
-    ASSERT_TRUE(run.waitForExit());
-    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(pollUntil([&] { return !runTool("xwininfo", {"-id", window}).contains("IsViewable"); }));
+    EXPECT_EQ(run->process().state(), QProcess::Running);
+    EXPECT_FALSE(run->output().contains(kStopped));
 }
 
-TEST_F(ProgramTest, TheGeneralRecorderChangesTheRealHotkey) {
+TEST_F(SettingsProgramTest, TheGeneralRecorderChangesTheRealHotkey) {
     constexpr uint16_t shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
                        controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     const QPoint recorder = placeInSettingsWindow([](vimo::SettingsWindow& w) -> QWidget* {
@@ -531,53 +553,38 @@ TEST_F(ProgramTest, TheGeneralRecorderChangesTheRealHotkey) {
         return r ? r->captureView() : nullptr;
     });
     ASSERT_GE(recorder.x(), 0);
-    completeFirstRun(home);
-    ProgramRun run(home, {"--open-settings"});
-    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    const QString window = settingsWindow();
-    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
 
     clickInWindow(window, recorder);
     // Recording: the old hotkey is let go, so the keys reach the recorder.
-    QElapsedTimer waited;
-    waited.start();
-    while (!freeForAnotherProgram(XKB_KEY_c, shiftSuper) && waited.elapsed() < 15000)
-        QThread::msleep(50); // polling for the ungrab, not waiting out a delay
-    ASSERT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << run.output().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return freeForAnotherProgram(XKB_KEY_c, shiftSuper); })) << output();
     runTool("xdotool", {"key", "ctrl+alt+k"});
-    ASSERT_TRUE(run.waitForOutput("Shortcut \"togglePanel\" is \u2303\u2325K")) << run.output().toStdString();
+    ASSERT_TRUE(run->waitForOutput("Shortcut \"togglePanel\" is \u2303\u2325K")) << output();
     EXPECT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << "the old combination is not held";
     EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_k, controlAlt));
-    EXPECT_FALSE(run.output().contains("Panel toggled")) << "recording opened nothing";
+    EXPECT_FALSE(run->output().contains("Panel toggled")) << "recording opened nothing";
 
     runTool("xdotool", {"key", "ctrl+alt+k"});
-    EXPECT_TRUE(run.waitForOutput("Panel toggled")) << run.output().toStdString();
+    EXPECT_TRUE(run->waitForOutput("Panel toggled")) << output();
     QFile stored(home.root + "/config/app.vimo.Vimo/GlobalShortcut.togglePanel");
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray(R"({"keyCode":40,"modifiers":12})"));
-    run.terminate();
-    ASSERT_TRUE(run.waitForExit());
 }
 
-TEST_F(ProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram) {
+TEST_F(SettingsProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram) {
     const QPoint launch = placeInSettingsWindow(
         [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.launchAtLogin.switch"); });
     ASSERT_GE(launch.x(), 0);
-    completeFirstRun(home);
-    ProgramRun run(home, {"--open-settings"});
-    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    const QString window = settingsWindow();
-    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
     const QString entry = home.root + "/config/autostart/app.vimo.Vimo.desktop";
     ASSERT_FALSE(QFile::exists(entry));
 
     clickInWindow(window, launch);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(entry) && waited.elapsed() < 15000)
-        QThread::msleep(50); // polling for the file, not waiting out a delay
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << output();
     QFile file(entry);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << run.output().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("\nExec=" + QString::fromUtf8(VIMO_BINARY) + "\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nName=Vimo\n")) << text.toStdString();
@@ -585,42 +592,24 @@ TEST_F(ProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram)
     file.close();
 
     clickInWindow(window, launch);
-    waited.restart();
-    while (QFile::exists(entry) && waited.elapsed() < 15000)
-        QThread::msleep(50); // polling for the removal, not waiting out a delay
-    EXPECT_FALSE(QFile::exists(entry));
-    run.terminate();
-    ASSERT_TRUE(run.waitForExit());
+    EXPECT_TRUE(pollUntil([&] { return !QFile::exists(entry); }));
 }
 
-TEST_F(ProgramTest, ShowIconInDockPutsTheProgramsWindowsInTheTaskbar) {
+TEST_F(SettingsProgramTest, ShowIconInDockPutsTheProgramsWindowsInTheTaskbar) {
     const QPoint dock = placeInSettingsWindow(
         [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.showInDock.switch"); });
     ASSERT_GE(dock.x(), 0);
-    completeFirstRun(home);
-    ProgramRun run(home, {"--open-settings"});
-    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    const QString window = settingsWindow();
-    ASSERT_FALSE(window.isEmpty()) << run.output().toStdString();
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
     const auto skipsTaskbar = [&] {
         return runTool("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR");
     };
-    const auto waitFor = [](const std::function<bool()>& done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 15000)
-            QThread::msleep(50); // polling for the window manager, not waiting out a delay
-        return done();
-    };
-    EXPECT_TRUE(waitFor(skipsTaskbar)) << "off by default: no taskbar entry";
-
+    EXPECT_TRUE(pollUntil(skipsTaskbar)) << "off by default: no taskbar entry";
     clickInWindow(window, dock);
-    EXPECT_TRUE(waitFor([&] { return !skipsTaskbar(); })) << run.output().toStdString();
+    EXPECT_TRUE(pollUntil([&] { return !skipsTaskbar(); })) << output();
     clickInWindow(window, dock);
-    EXPECT_TRUE(waitFor(skipsTaskbar)) << run.output().toStdString();
-    run.terminate();
-    ASSERT_TRUE(run.waitForExit());
-    // The choice was saved.
+    EXPECT_TRUE(pollUntil(skipsTaskbar)) << output();
+    // Each choice was saved as it was made.
     QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\"showInDock\":false"));
