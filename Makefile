@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test bench clean gallery test-asan fuzz-build fuzz-regress fuzz
+.PHONY: all deps configure build run test bench clean gallery test-asan fuzz-build fuzz-regress fuzz install
 
 all: build
 
@@ -25,6 +25,11 @@ build: deps configure
 
 run: build
 	scripts/run-vimo $(BUILD)/Sources/vimo $(ARGS)
+
+# The program, its launcher entry, icon and polkit action under PREFIX (~/.local by default).
+PREFIX ?= $(HOME)/.local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Every test, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
 # target over its corpus.

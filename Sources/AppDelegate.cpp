@@ -5,6 +5,7 @@
 #include "Core/Logging.h"
 #include "Engine/Capture/CaptureCoordinator.h"
 #include "Engine/Capture/FrontmostAppTracker.h"
+#include "Engine/Cleanup/TextCleaner.h"
 #include "Engine/Paste/PasteService.h"
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
@@ -21,6 +22,7 @@
 #include "Views/Onboarding/Widgets/OnboardingWindowHost.h"
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
+#include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
@@ -41,7 +43,8 @@ AppDelegate::AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPres
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
-    // The windows go first: a shortcut recorder ending its recording still reaches the shortcut registry.
+    // The windows go first: a shortcut recorder ending its recording, or a settings window closing, still reaches
+    // the shortcut registry and the root.
     router_.reset();
     delete note_.data();
 }
@@ -78,7 +81,7 @@ void AppDelegate::buildPanel() {
 void AppDelegate::buildRouter() {
     QPointer<AppDelegate> self(this);
     WindowRouter::Windows windows;
-    // The panel and the settings window join here as they arrive.
+    // The panel joins here as it arrives.
     windows.makeOnboardingWindow = [self](std::function<void()> onComplete) -> std::unique_ptr<RoutedWindow> {
         if (!self || !self->root_ || !self->shortcuts_)
             return nullptr;
@@ -93,6 +96,7 @@ void AppDelegate::buildRouter() {
         d.activate = [](QWidget* window) { x11::requestActivation(window->windowHandle()); };
         return std::make_unique<OnboardingWindowHost>(std::move(d), std::move(onComplete));
     };
+    windows.makeSettingsWindow = settingsWindowFactory([this] { return settingsDependencies(); });
     windows.refreshPermissions = [self] {
         if (self && self->root_)
             self->root_->refreshPermissions();
@@ -108,6 +112,26 @@ void AppDelegate::buildRouter() {
                 self->root_->accessibilityGrant().grant();
         },
         root_->accessibility(), std::move(windows));
+}
+
+SettingsDependencies AppDelegate::settingsDependencies() {
+    SettingsDependencies deps;
+    deps.settings = &root_->settings();
+    deps.history = &root_->history();
+    deps.cleaner = &root_->cleaner();
+    deps.appList = &root_->appList();
+    deps.appInstalls = &root_->appInstalls();
+    deps.kvm = &root_->kvm();
+    deps.accessibility = &root_->accessibility();
+    deps.pasteboardPrivacy = &root_->pasteboardPrivacy();
+    deps.loginItem = &root_->loginItem();
+    deps.router = this;
+    deps.dateProvider = &root_->dateProvider();
+    deps.updater = &root_->updater();
+    deps.isTeamSigned = root_->isTeamSigned();
+    GlobalShortcutRegistry* shortcuts = shortcuts_.get();
+    deps.makeHotkeyStore = [shortcuts] { return std::make_shared<SystemHotkeyStore>(*shortcuts); };
+    return deps;
 }
 
 void AppDelegate::openSettings(std::optional<SettingsSection> section) {
@@ -337,7 +361,13 @@ void AppDelegate::handleLaunch() {
         openOnboarding();
         return;
     }
-    // 3-4. "--open-settings" and "--open-panel" are honoured once the settings window and the panel exist.
+    // 3. "--open-settings", at the section named after "--settings-section" (General when none matches exactly).
+    if (LaunchArguments::opensSettings(options_.arguments)) {
+        const auto name = LaunchArguments::value(options_.arguments, QStringLiteral("--settings-section"));
+        openSettings(name ? settingsSectionFromRawValue(*name) : std::nullopt);
+        return;
+    }
+    // 4. "--open-panel" is honoured once the panel exists.
 }
 
 void AppDelegate::togglePanel() {

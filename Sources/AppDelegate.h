@@ -23,6 +23,7 @@ class WindowRouter;
 class GlobalKeyGrabbing;
 class GlobalShortcutRegistry;
 class UserDefaults;
+struct SettingsDependencies;
 
 // The one long-lived user-interface object: at launch it builds the composition root, applies Dock visibility,
 // reports a damaged or unopenable history and honours the first-run state; at quit it runs the quit sequence.
@@ -114,6 +115,8 @@ private:
     void menuTogglePause();
     void postStatusIconRefresh();
     void scheduleIconRefresh();
+    // What a new settings window is handed: the root's services, this delegate as router, the panel hotkey.
+    SettingsDependencies settingsDependencies();
     void tell(const QString& title, const QString& text);
     static QMessageBox* makeAlert(const LaunchAlert& alert);
     // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.

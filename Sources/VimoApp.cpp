@@ -78,7 +78,8 @@ int VimoApp::main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationDomain(QStringLiteral("vimo.app"));
     QCoreApplication::setApplicationName(QStringLiteral("Vimo"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vimo"));
+    // No display name of its own: Qt would append it to every window title ("Vimo Settings — Vimo"), and the
+    // titles name the program already. The display name falls back to the application name.
     QGuiApplication::setDesktopFileName(bundleIdentifier());
     // Closing the settings or first-run window never ends the program.
     app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());

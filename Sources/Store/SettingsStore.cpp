@@ -18,7 +18,7 @@ SettingsStore::SettingsStore(std::shared_ptr<UserDefaults> defaults, QObject* pa
     const VimoSettings loaded = load(*defaults_);
     storage_ = loaded.migratingAppPresets();
     if (storage_ != loaded)
-        persist(storage_);
+        saved_ = persist(storage_);
 }
 
 VimoSettings SettingsStore::load(UserDefaults& defaults) {
@@ -60,12 +60,14 @@ void SettingsStore::keepBackup(UserDefaults& defaults, const QByteArray& bytes) 
     }
 }
 
-void SettingsStore::persist(const VimoSettings& settings) {
+bool SettingsStore::persist(const VimoSettings& settings) {
     try {
         defaults_->setData(key(kSettingsKey), settings.toJson());
+        return true;
     } catch (const UserDefaultsError& e) {
         // The change still holds in memory and is published; the stored record stays as it was.
         qCWarning(lcApp) << "Could not save the settings:" << e.what();
+        return false;
     }
 }
 
@@ -93,8 +95,17 @@ void SettingsStore::commit(VimoSettings candidate) {
         return;
     emit willChange();
     storage_ = candidate;
-    persist(candidate);
+    const bool saved = persist(candidate);
     emit changed(candidate);
+    if (saved != saved_) {
+        saved_ = saved;
+        emit savedChanged(saved);
+    }
+}
+
+bool SettingsStore::isSaved() const {
+    QMutexLocker locker(&lock_);
+    return saved_;
 }
 
 QMetaObject::Connection SettingsStore::subscribe(QObject* context, std::function<void(const VimoSettings&)> receiver) {

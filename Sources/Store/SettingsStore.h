@@ -39,21 +39,28 @@ public:
     // writer's thread, until `context` is destroyed or the connection is disconnected.
     QMetaObject::Connection subscribe(QObject* context, std::function<void(const VimoSettings&)> receiver);
 
+    // False while the record in memory is not the one on disk: the last save failed, so the change holds only
+    // until the program quits. True again after the next save that works.
+    bool isSaved() const;
+
 signals:
     // Sent immediately before the record is replaced.
     void willChange();
     // The new record, after it has been stored.
     void changed(const vimo::VimoSettings& settings);
+    // isSaved() turned; sent after changed().
+    void savedChanged(bool saved);
 
 private:
     static VimoSettings load(UserDefaults& defaults);
     static void keepBackup(UserDefaults& defaults, const QByteArray& bytes);
-    void persist(const VimoSettings& settings);
+    bool persist(const VimoSettings& settings);
     void commit(VimoSettings candidate); // steps shared by update and reset; lock held
 
     std::shared_ptr<UserDefaults> defaults_;
     mutable QRecursiveMutex lock_;
     VimoSettings storage_;
+    bool saved_ = true;
 };
 
 } // namespace vimo

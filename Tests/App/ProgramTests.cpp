@@ -1,11 +1,17 @@
 // The real program under the test's own X server, each run with an empty home of its own.
+#include "BelorDesign/Tokens/Typography.h"
+#include "BelorDesign/Views/BelorShortcutRecorder.h"
+#include "BelorUpdater/StubUpdaterService.h"
 #include "EventTapFakeKeyboard.h"
+#include "Fakes/FakeUserDefaults.h"
+#include "Fakes/SettingsFakes.h"
 #include "KeyPostTargetProcess.h"
 #include "ProgramRunner.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
 #include "Support/Trayer.h"
 #include "Support/XTestConnection.h"
+#include "Views/Settings/Widgets/SettingsWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +22,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <X11/keysym.h>
 #include <atomic>
@@ -618,4 +625,183 @@ TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
         owner->kill();
         owner->waitForFinished(5000);
     }
+}
+
+namespace {
+
+// The program's settings: a completed first run, so that the launch looks at its arguments.
+void completeFirstRun(const ProgramHome& home) {
+    QDir().mkpath(home.root + "/config/app.vimo.Vimo");
+    QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
+    settings.open(QIODevice::WriteOnly);
+    settings.write(R"({"hasCompletedOnboarding":true})");
+}
+
+// The settings window's X window, once it is mapped; empty when it never showed.
+QString settingsWindow(bool visibleOnly = true) {
+    QStringList args{"30", "xdotool", "search", "--sync"};
+    if (visibleOnly)
+        args << "--onlyvisible";
+    args << "--name"
+         << "^Vimo Settings$";
+    return runTool("timeout", args).trimmed().split('\n').value(0);
+}
+
+// Where a control sits in the settings window, in the window's own coordinates. The same window built here, with
+// the same fonts and style on the same server, lays out exactly as the program's does.
+QPoint placeInSettingsWindow(const std::function<QWidget*(vimo::SettingsWindow&)>& control) {
+    static const bool fonts = (vimo::Belor::registerFonts(), true);
+    (void)fonts;
+    auto defaults = std::make_shared<FakeUserDefaults>();
+    vimo::SettingsStore store(defaults);
+    FakeLoginItem login;
+    auto hotkeys = std::make_shared<FakeHotkeyStore>();
+    vimo::StubUpdaterService updater;
+    vimo::SettingsDependencies deps;
+    deps.settings = &store;
+    deps.loginItem = &login;
+    deps.updater = &updater;
+    deps.makeHotkeyStore = [hotkeys] { return hotkeys; };
+    vimo::SettingsWindow window(deps, vimo::SettingsSection::general);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QPoint(-1, -1);
+    QWidget* target = control(window);
+    return target ? target->mapTo(&window, target->rect().center()) : QPoint(-1, -1);
+}
+
+void clickInWindow(const QString& window, QPoint at) {
+    runTool("xdotool", {"windowactivate", "--sync", window});
+    runTool("xdotool",
+            {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// Polls until `done` holds, for what another process does; false when it never did.
+// The program started with a completed first run and "--open-settings".
+class SettingsProgramTest : public ProgramTest {
+protected:
+    // The settings window's X id; empty when it never showed.
+    QString start() {
+        completeFirstRun(home);
+        run = std::make_unique<ProgramRun>(home, QStringList{"--open-settings"});
+        if (!run->waitForOutput(kRunning))
+            return {};
+        return settingsWindow();
+    }
+    void TearDown() override {
+        if (!run)
+            return;
+        run->terminate();
+        EXPECT_TRUE(run->waitForExit());
+        EXPECT_EQ(run->process().exitCode(), 0);
+    }
+    std::string output() { return run->output().toStdString(); }
+
+    std::unique_ptr<ProgramRun> run;
+};
+
+} // namespace
+
+TEST_F(SettingsProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHides) {
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
+    // The title is the window's own, with nothing appended.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const QString title = runTool("xprop", {"-id", window, property}).trimmed();
+        EXPECT_TRUE(title.endsWith(" = \"Vimo Settings\"")) << title.toStdString();
+    }
+    const QString geometry = runTool("xdotool", {"getwindowgeometry", "--shell", window});
+    EXPECT_TRUE(geometry.contains("WIDTH=700\n")) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains("HEIGHT=550\n")) << geometry.toStdString();
+    // Centred on the 1920 by 1080 screen, up to what the title bar takes.
+    const auto value = [&](const char* key) {
+        for (const QString& line : geometry.split('\n'))
+            if (line.startsWith(QString::fromLatin1(key) + "="))
+                return line.mid(int(qstrlen(key)) + 1).toInt();
+        return -1;
+    };
+    EXPECT_NEAR(value("X"), (1920 - 700) / 2, 12);
+    EXPECT_NEAR(value("Y"), (1080 - 550) / 2, 50);
+    // Not resizable: the smallest and largest sizes are the size, and the window manager offers no resizing.
+    const QString hints = runTool("xprop", {"-id", window, "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(hints.contains("minimum size: 700 by 550")) << hints.toStdString();
+    EXPECT_TRUE(hints.contains("maximum size: 700 by 550")) << hints.toStdString();
+    EXPECT_FALSE(hints.contains("_NET_WM_ACTION_RESIZE")) << hints.toStdString();
+    EXPECT_FALSE(hints.contains("_NET_WM_ACTION_MAXIMIZE")) << hints.toStdString();
+
+    // The window manager's close: the window goes from the screen, the program stays.
+    runTool("xdotool", {"windowactivate", "--sync", window, "key", "alt+F4"});
+    EXPECT_TRUE(pollUntil([&] { return !runTool("xwininfo", {"-id", window}).contains("IsViewable"); }));
+    EXPECT_EQ(run->process().state(), QProcess::Running);
+    EXPECT_FALSE(run->output().contains(kStopped));
+}
+
+TEST_F(SettingsProgramTest, TheGeneralRecorderChangesTheRealHotkey) {
+    constexpr uint16_t shiftSuper = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4,
+                       controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const QPoint recorder = placeInSettingsWindow([](vimo::SettingsWindow& w) -> QWidget* {
+        auto* r = w.findChild<vimo::BelorShortcutRecorder*>("settings.general.shortcut");
+        return r ? r->captureView() : nullptr;
+    });
+    ASSERT_GE(recorder.x(), 0);
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
+
+    clickInWindow(window, recorder);
+    // Recording: the old hotkey is let go, so the keys reach the recorder.
+    ASSERT_TRUE(pollUntil([&] { return freeForAnotherProgram(XKB_KEY_c, shiftSuper); })) << output();
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    ASSERT_TRUE(run->waitForOutput("Shortcut \"togglePanel\" is \u2303\u2325K")) << output();
+    EXPECT_TRUE(freeForAnotherProgram(XKB_KEY_c, shiftSuper)) << "the old combination is not held";
+    EXPECT_FALSE(freeForAnotherProgram(XKB_KEY_k, controlAlt));
+    EXPECT_FALSE(run->output().contains("Panel toggled")) << "recording opened nothing";
+
+    runTool("xdotool", {"key", "ctrl+alt+k"});
+    EXPECT_TRUE(run->waitForOutput("Panel toggled")) << output();
+    QFile stored(home.root + "/config/app.vimo.Vimo/GlobalShortcut.togglePanel");
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray(R"({"keyCode":40,"modifiers":12})"));
+}
+
+TEST_F(SettingsProgramTest, LaunchAtLoginWritesAndRemovesTheAutostartEntryOfThisProgram) {
+    const QPoint launch = placeInSettingsWindow(
+        [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.launchAtLogin.switch"); });
+    ASSERT_GE(launch.x(), 0);
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const QString entry = home.root + "/config/autostart/app.vimo.Vimo.desktop";
+    ASSERT_FALSE(QFile::exists(entry));
+
+    clickInWindow(window, launch);
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << output();
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("\nExec=" + QString::fromUtf8(VIMO_BINARY) + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nName=Vimo\n")) << text.toStdString();
+    EXPECT_EQ(file.permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    file.close();
+
+    clickInWindow(window, launch);
+    EXPECT_TRUE(pollUntil([&] { return !QFile::exists(entry); }));
+}
+
+TEST_F(SettingsProgramTest, ShowIconInDockPutsTheProgramsWindowsInTheTaskbar) {
+    const QPoint dock = placeInSettingsWindow(
+        [](vimo::SettingsWindow& w) { return w.findChild<QWidget*>("settings.general.showInDock.switch"); });
+    ASSERT_GE(dock.x(), 0);
+    const QString window = start();
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const auto skipsTaskbar = [&] {
+        return runTool("xprop", {"-id", window, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR");
+    };
+    EXPECT_TRUE(pollUntil(skipsTaskbar)) << "off by default: no taskbar entry";
+    clickInWindow(window, dock);
+    EXPECT_TRUE(pollUntil([&] { return !skipsTaskbar(); })) << output();
+    clickInWindow(window, dock);
+    EXPECT_TRUE(pollUntil(skipsTaskbar)) << output();
+    // Each choice was saved as it was made.
+    QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\"showInDock\":false"));
 }

@@ -1,5 +1,6 @@
 // The composition root and the delegate in this process, on the test's own X server.
 #include "AppDelegate.h"
+#include "BelorDesign/Views/BelorShortcutRecorder.h"
 #include "BelorUpdater/Backend/StandardUpdaterService.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "CompositionRoot.h"
@@ -16,7 +17,9 @@
 #include "Support/DamagedDatabase.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
+#include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
+#include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -547,4 +551,107 @@ TEST(AppDelegateTest, QuitFromTheStatusMenuEndsTheEventLoop) {
     guard.start(20000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(quitting);
+}
+
+namespace {
+
+// The settings windows on screen now.
+QList<SettingsWindow*> shownSettingsWindows() {
+    QList<SettingsWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<SettingsWindow*>(w); s && s->isVisible())
+            out.append(s);
+    return out;
+}
+
+// A first run already completed, so that the launch looks at its arguments.
+void completeFirstRun() {
+    FileUserDefaults defaults;
+    VimoSettings settings;
+    settings.hasCompletedOnboarding = true;
+    defaults.setData(QString::fromLatin1(SettingsStore::kSettingsKey), settings.toJson());
+}
+
+} // namespace
+
+TEST(AppDelegateTest, LaunchArgumentsOpenTheSettingsWindowAtTheNamedSection) {
+    struct Case {
+        QStringList arguments;
+        std::optional<SettingsSection> opened;
+    } cases[] = {
+        {{"vimo", "--open-settings"}, SettingsSection::general},
+        {{"vimo", "--open-settings", "--settings-section", "Privacy"}, SettingsSection::privacy},
+        {{"vimo", "--settings-section", "About", "--open-settings"}, SettingsSection::about},
+        {{"vimo", "--open-settings", "--settings-section"}, SettingsSection::general},
+        {{"vimo", "--open-settings", "--settings-section", "privacy"}, SettingsSection::general},
+        {{"vimo", "--open-panel", "--open-settings"}, SettingsSection::general},
+        {{"vimo", "--open-settings=1"}, std::nullopt},
+        {{"vimo"}, std::nullopt},
+    };
+    completeFirstRun();
+    for (const Case& c : cases) {
+        test::ManualClock clock;
+        CompositionRoot::Options options;
+        options.clock = &clock;
+        AppDelegate delegate(AppDelegate::Options{options, c.arguments});
+        delegate.applicationDidFinishLaunching();
+        const QList<SettingsWindow*> shown = shownSettingsWindows();
+        ASSERT_EQ(shown.size(), c.opened ? 1 : 0) << c.arguments.join(' ').toStdString();
+        if (c.opened) {
+            EXPECT_EQ(shown.first()->selection(), *c.opened) << c.arguments.join(' ').toStdString();
+            EXPECT_EQ(shown.first()->windowTitle(), QStringLiteral("Vimo Settings"));
+        }
+    }
+    drain();
+    EXPECT_TRUE(shownSettingsWindows().isEmpty()) << "each window goes with its delegate";
+}
+
+TEST(AppDelegateTest, AnOpenSettingsWindowIsReusedOnlyWhenNoSectionIsAskedAndAClosedOneIsRebuilt) {
+    completeFirstRun();
+    test::ManualClock clock;
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    AppDelegate delegate(AppDelegate::Options{options, {"vimo", "--open-settings", "--settings-section", "Paste"}});
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EQ(shownSettingsWindows().size(), 1);
+    QPointer<SettingsWindow> first = shownSettingsWindows().first();
+    first->select(SettingsSection::updates); // where the user left it
+
+    delegate.openSettings(std::nullopt);
+    drain();
+    ASSERT_EQ(shownSettingsWindows(), QList<SettingsWindow*>{first.data()});
+    EXPECT_EQ(first->selection(), SettingsSection::updates);
+
+    delegate.openSettings(SettingsSection::about);
+    drain();
+    ASSERT_EQ(shownSettingsWindows().size(), 1);
+    QPointer<SettingsWindow> second = shownSettingsWindows().first();
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_EQ(second->selection(), SettingsSection::about);
+    EXPECT_TRUE(first.isNull()) << "the replaced window is gone";
+
+    // Closing only hides the window and leaves the program running; the next opening builds a new one at General.
+    second->close();
+    drain();
+    EXPECT_FALSE(second.isNull());
+    EXPECT_TRUE(shownSettingsWindows().isEmpty());
+    delegate.openSettings(std::nullopt);
+    drain();
+    ASSERT_EQ(shownSettingsWindows().size(), 1);
+    EXPECT_NE(shownSettingsWindows().first(), second.data());
+    EXPECT_EQ(shownSettingsWindows().first()->selection(), SettingsSection::general);
+    // Its General pane reads the registry's real hotkey.
+    auto* recorder = shownSettingsWindows().first()->findChild<BelorShortcutRecorder*>("settings.general.shortcut");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->shortcut(), PanelHotkey::defaultShortcut);
+}
+
+TEST(AppDelegateTest, WithoutACompletedFirstRunTheSettingsArgumentIsNotLookedAt) {
+    FileUserDefaults().remove(QString::fromLatin1(SettingsStore::kSettingsKey));
+    test::ManualClock clock;
+    CompositionRoot::Options options;
+    options.clock = &clock;
+    AppDelegate delegate(AppDelegate::Options{options, {"vimo", "--open-settings"}});
+    delegate.applicationDidFinishLaunching();
+    EXPECT_TRUE(shownSettingsWindows().isEmpty());
 }

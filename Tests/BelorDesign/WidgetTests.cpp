@@ -16,11 +16,16 @@
 #include "BelorDesign/Views/BelorStatusLabel.h"
 #include "BelorDesign/Views/BelorTextField.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -332,6 +337,49 @@ TEST(BelorSmallViews, ToggleTakesTheSwitchOnlyAndSegmentsWriteAgain) {
     EXPECT_EQ(writes, (QList<QVariant>{2, 1}));
     EXPECT_EQ(seg.selection(), 1);
     BelorMotion::setAnimationsEnabled(true);
+}
+
+// A switch whose owner refuses the flip and sets it back while the switch tells of it (a login item the system
+// refused): both moves animate at once, and the thumb must come to rest where the value is.
+TEST(BelorSmallViews, AToggleSetBackWhileItReportsTheFlipComesToRestAtTheValueSetBack) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* toggle = new BelorToggle("Launch at login");
+    layout->addWidget(toggle);
+    window.show();
+    QObject::connect(toggle, &BelorToggle::toggled, toggle, [toggle](bool on) {
+        if (on) {
+            const QSignalBlocker blocker(toggle);
+            toggle->setOn(false);
+        }
+    });
+    QTest::mouseClick(toggle->switchWidget(), Qt::LeftButton);
+    EXPECT_FALSE(toggle->isOn());
+    // Polls until both animations have run out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggle->findChildren<QAbstractAnimation*>().isEmpty(); }, 3000));
+    EXPECT_EQ(toggle->thumbPosition(), 0.0);
+}
+
+// Fusion draws an empty check box on the dark palette as a dark square with an edge hardly lighter than the
+// window; the library's style gives it an edge that reads, in light and dark alike.
+TEST(BelorSmallViews, AnEmptyCheckBoxHasAnEdgeThatStandsOutFromItsWindow) {
+    for (const bool dark : {true, false}) {
+        BelorAppearance::shared().setOverride(dark);
+        QCheckBox box(QStringLiteral("Check for updates automatically"));
+        box.show();
+        QCoreApplication::processEvents();
+        const QImage image = box.grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        const int window = box.palette().color(QPalette::Window).lightness();
+        int edge = 0;
+        for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y)
+            for (int x = indicator.left(); x <= indicator.left() + 1; ++x)
+                edge = std::max(edge, std::abs(image.pixelColor(x, y).lightness() - window));
+        EXPECT_GE(edge, 45) << (dark ? "dark" : "light");
+    }
+    BelorAppearance::shared().setOverride(std::nullopt);
 }
 
 TEST(BelorAccessibility, SelectedTraitRoleAndValueReachScreenReaders) {

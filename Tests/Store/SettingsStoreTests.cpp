@@ -262,6 +262,41 @@ TEST(SettingsStore, FailedWriteStillChangesAndPublishes) {
     EXPECT_EQ(defaults->value(kKey), withDock().toJson());
 }
 
+// A failed save is no longer only a log line: the store says its record is not on disk, until a save works again.
+TEST(SettingsStore, AFailedSaveIsKnownUntilTheNextSaveWorks) {
+    auto defaults = std::make_shared<FakeUserDefaults>();
+    SettingsStore store(defaults);
+    EXPECT_TRUE(store.isSaved());
+    QList<bool> turns;
+    QObject::connect(&store, &SettingsStore::savedChanged, [&](bool saved) { turns << saved; });
+
+    defaults->failWrites = true;
+    store.update([](VimoSettings& s) { s.showInDock = true; });
+    EXPECT_FALSE(store.isSaved());
+    store.update([](VimoSettings& s) { s.maxItems = 300; });
+    store.update([](VimoSettings& s) { s.maxItems = 300; }); // no change, no save tried
+    EXPECT_EQ(turns, QList<bool>({false}));
+
+    defaults->failWrites = false;
+    store.update([](VimoSettings& s) { s.maxItems = 400; });
+    EXPECT_TRUE(store.isSaved());
+    EXPECT_EQ(turns, QList<bool>({false, true}));
+    // The save that worked wrote the whole record, the changes made while saving failed included.
+    const auto stored = VimoSettings::fromJson(*defaults->value(kKey));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->showInDock);
+    EXPECT_EQ(stored->maxItems, 400);
+
+    // A migration that cannot be written at start is known too.
+    auto refusing = std::make_shared<FakeUserDefaults>();
+    refusing->seed(
+        kKey, R"({"appPresetsVersion":1,"protectedApps":[{"bundleID":"com.tinyspeck.slackmacgap","name":"Slack"}]})");
+    refusing->failWrites = true;
+    SettingsStore migrated(refusing);
+    EXPECT_EQ(migrated.snapshot().appPresetsVersion, 2);
+    EXPECT_FALSE(migrated.isSaved());
+}
+
 TEST(SettingsStore, FailedReadGivesDefaultsWithoutBackup) {
     auto defaults = std::make_shared<FakeUserDefaults>();
     defaults->seed(kKey, withDock().toJson());

@@ -7,6 +7,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 namespace vimo {
 
@@ -27,6 +30,43 @@ std::optional<BelorAppearance::DesktopScheme> schemeFromVariant(QVariant value) 
         return std::nullopt;
     return static_cast<BelorAppearance::DesktopScheme>(raw);
 }
+// Fusion draws an empty check box or radio button on a dark window as a dark square whose outline is hardly
+// lighter than the window, so an unchecked box all but disappears. This keeps the application's style and gives
+// those indicators an outline that reads wherever the palette is dark.
+class BelorIndicatorStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool box = element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck;
+        if (!option || !painter || !(box || element == PE_IndicatorRadioButton) ||
+            !BelorAppearance::isDarkPalette(option->palette))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor edge = option->palette.color(QPalette::WindowText);
+        edge.setAlphaF(option->state & State_Enabled ? 0.55f : 0.3f);
+        painter->setPen(QPen(edge, 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (box)
+            painter->drawRect(r);
+        else
+            painter->drawEllipse(r);
+        painter->restore();
+    }
+};
+
+// Once per application, over whatever style it has.
+void installIndicatorStyle() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || dynamic_cast<BelorIndicatorStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new BelorIndicatorStyle(QApplication::style()->name()));
+}
+
 } // namespace
 
 BelorAppearance& BelorAppearance::shared() {
@@ -126,6 +166,7 @@ void BelorAppearance::refresh() {
 void BelorAppearance::apply() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !haveOriginal_)
         return;
+    installIndicatorStyle();
     const bool paletteDark = isDarkPalette(originalPalette_);
     if (dark_ && !paletteDark && !installedDarkPalette_) {
         installedDarkPalette_ = true;

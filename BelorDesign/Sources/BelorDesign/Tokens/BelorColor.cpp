@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 #include <cmath>
 
 namespace vimo {
@@ -74,6 +75,13 @@ QColor accent() {
             return c;
     }
     return belorRgb8(10, 132, 255);
+}
+
+QColor accent(const QWidget* widget) {
+    if (!widget)
+        return accent();
+    const QColor c = widget->palette().color(QPalette::Active, QPalette::Highlight);
+    return c.isValid() ? c : accent();
 }
 
 QColor hierarchicalSecondary() {

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace vimo {
 
 // A colour with one value for the light and one for the dark appearance. Resolving asks the appearance service at
@@ -49,6 +51,8 @@ const BelorColor& dangerBackground();
 
 // Not tokens: the desktop's accent colour (palette highlight) and the hierarchical secondary foreground.
 QColor accent();
+// The accent in effect at `widget`: its palette's highlight, which a window may set for everything inside it.
+QColor accent(const QWidget* widget);
 QColor hierarchicalSecondary();
 // The platform's control background (the selected tile of the segmented switch).
 QColor controlBackground();

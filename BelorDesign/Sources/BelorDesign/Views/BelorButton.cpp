@@ -130,7 +130,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor off = BelorColors::surfaceTertiary().resolved(), on = BelorColors::accent();
+        const QColor off = BelorColors::surfaceTertiary().resolved(), on = BelorColors::accent(this);
         const qreal t = owner_->position_;
         const QColor track(int(off.red() + (on.red() - off.red()) * t),
                            int(off.green() + (on.green() - off.green()) * t),
@@ -166,10 +166,16 @@ void BelorToggle::setOn(bool on) {
     if (on == on_)
         return;
     on_ = on;
-    BelorMotion::animate(this, position_, on ? 1.0 : 0.0, BelorAnimation::springSnappy(), [this](const QVariant& v) {
-        position_ = std::clamp(v.toReal(), -0.1, 1.1);
-        switch_->update();
-    });
+    // Only the latest animation moves the thumb: one started for a value set back at once stops the earlier one
+    // from finishing on the old end.
+    const quint64 run = ++animationRun_;
+    BelorMotion::animate(this, position_, on ? 1.0 : 0.0, BelorAnimation::springSnappy(),
+                         [this, run](const QVariant& v) {
+                             if (run != animationRun_)
+                                 return;
+                             position_ = std::clamp(v.toReal(), -0.1, 1.1);
+                             switch_->update();
+                         });
     emit toggled(on);
 }
 

@@ -58,6 +58,7 @@ private:
     friend class BelorToggleSwitch;
     bool on_;
     qreal position_;
+    quint64 animationRun_ = 0;
     QWidget* switch_;
 };
 

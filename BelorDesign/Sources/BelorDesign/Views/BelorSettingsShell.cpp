@@ -50,12 +50,14 @@ void BelorSettingsSidebarRow::setSelected(bool selected) {
 void BelorSettingsSidebarRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = BelorColors::accent();
+    const QColor accent = BelorColors::accent(this);
+    // What is drawn on the accent: the palette's highlighted text (white unless a window chose its own).
+    const QColor onAccent = palette().color(QPalette::Active, QPalette::HighlightedText);
     if (selected_)
         belorFillRoundedRect(p, rect(), 6, accent);
     const QRectF symbolBox(8, (height() - 14) / 2.0, 16, 14);
-    BelorSymbol::paint(p, section_.systemImage, symbolBox, QBrush(selected_ ? QColor(Qt::white) : accent));
-    p.setPen(selected_ ? QColor(Qt::white) : BelorColors::text().resolved());
+    BelorSymbol::paint(p, section_.systemImage, symbolBox, QBrush(selected_ ? onAccent : accent));
+    p.setPen(selected_ ? onAccent : BelorColors::text().resolved());
     const QRectF textBox(8 + 16 + 7, 0, width() - 8 - 16 - 7 - 8, height());
     p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(section_.title, Qt::ElideRight, int(textBox.width())));
@@ -152,7 +154,9 @@ void BelorSettingsShell::showDetail() {
     if (pane_ && paneFor_ == selection_)
         return;
     if (pane_) {
+        // Hidden at once: what the old pane has going (a recording, an open sheet) ends now, not when it is deleted.
         detailColumn_->removeWidget(pane_);
+        pane_->hide();
         pane_->deleteLater();
         pane_ = nullptr;
     }

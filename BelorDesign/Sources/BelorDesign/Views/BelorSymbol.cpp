@@ -110,6 +110,11 @@ const QStringList& names() {
         "shield",
         "square.stack.3d.up",
         "curlybraces.square",
+        "line.3.horizontal.decrease",
+        "arrow.down.circle",
+        "wrench",
+        "envelope",
+        "square.grid.2x2",
     };
     return list;
 }
@@ -387,6 +392,47 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
             r.addRoundedRect(QRectF(0.18, 0.15, 0.64, 0.78), 0.08, 0.08);
             r.addRoundedRect(QRectF(0.36, 0.07, 0.28, 0.16), 0.05, 0.05);
         }
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "shield") {
+        QPainterPath r(QPointF(0.5, 0.06));
+        r.cubicTo(0.64, 0.16, 0.78, 0.2, 0.88, 0.2);
+        r.cubicTo(0.88, 0.6, 0.74, 0.82, 0.5, 0.94);
+        r.cubicTo(0.26, 0.82, 0.12, 0.6, 0.12, 0.2);
+        r.cubicTo(0.22, 0.2, 0.36, 0.16, 0.5, 0.06);
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "line.3.horizontal.decrease") {
+        QPainterPath r = line({0.08, 0.26}, {0.92, 0.26});
+        r.moveTo(0.24, 0.5);
+        r.lineTo(0.76, 0.5);
+        r.moveTo(0.4, 0.74);
+        r.lineTo(0.6, 0.74);
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "arrow.down.circle") {
+        QPainterPath r = circle(QRectF(0.06, 0.06, 0.88, 0.88));
+        r.moveTo(0.5, 0.26);
+        r.lineTo(0.5, 0.72);
+        r.moveTo(0.32, 0.55);
+        r.lineTo(0.5, 0.73);
+        r.lineTo(0.68, 0.55);
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "wrench") {
+        // A handle from the lower left to an open jaw at the upper right.
+        QPainterPath r = line({0.14, 0.86}, {0.52, 0.48});
+        r.moveTo(0.52, 0.48);
+        r.arcTo(QRectF(0.46, 0.1, 0.44, 0.44), 225, 270);
+        strokeUnit(p, sq, r, brush, w * 1.3);
+    } else if (name == "envelope") {
+        QPainterPath r;
+        r.addRoundedRect(QRectF(0.06, 0.2, 0.88, 0.6), 0.08, 0.08);
+        r.moveTo(0.08, 0.24);
+        r.lineTo(0.5, 0.56);
+        r.lineTo(0.92, 0.24);
+        strokeUnit(p, sq, r, brush, w);
+    } else if (name == "square.grid.2x2") {
+        QPainterPath r;
+        for (qreal x : {0.08, 0.56})
+            for (qreal y : {0.08, 0.56})
+                r.addRoundedRect(QRectF(x, y, 0.36, 0.36), 0.07, 0.07);
         strokeUnit(p, sq, r, brush, w);
     } else {
         strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);

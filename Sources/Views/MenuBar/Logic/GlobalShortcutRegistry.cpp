@@ -130,11 +130,18 @@ void GlobalShortcutRegistry::setCombination(const ShortcutName& name, std::optio
     s.current = combination;
     try {
         defaults_.setData(defaultsKey(name.rawValue), encode(combination));
+        s.saved = true;
     } catch (const UserDefaultsError& e) {
+        s.saved = false;
         qCWarning(lcApp, "Could not store the shortcut \"%s\" (%s); %s holds until Vimo quits",
                   qUtf8Printable(name.rawValue), e.what(), qUtf8Printable(describe(combination)));
     }
     apply(name);
+}
+
+bool GlobalShortcutRegistry::isSaved(const ShortcutName& name) const {
+    const auto it = names_.constFind(name.rawValue);
+    return it == names_.constEnd() || it->saved;
 }
 
 void GlobalShortcutRegistry::setEnabled(const ShortcutName& name, bool enabled) {

@@ -48,6 +48,8 @@ public:
     // Stores the combination (none clears it) and grabs it in place of the old one. When the value cannot be
     // written it still holds until the program quits, and the failure is reported.
     void setCombination(const ShortcutName& name, std::optional<ShortcutCombination> combination);
+    // False while the name's combination of this session could not be written.
+    bool isSaved(const ShortcutName& name) const;
 
     // A disabled name is not grabbed: its keys reach the focused window and its handlers do not run.
     void setEnabled(const ShortcutName& name, bool enabled);
@@ -74,6 +76,7 @@ private:
         std::optional<std::optional<ShortcutCombination>> current; // read once, then what this session set
         bool enabled = true;
         bool grabbed = false;
+        bool saved = true;
         KeyGrabStatus status = KeyGrabStatus::unavailable;
         QList<std::function<void()>> handlers;
     };

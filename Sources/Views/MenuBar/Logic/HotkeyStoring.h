@@ -20,6 +20,8 @@ public:
     virtual void setPaused(bool paused) = 0;
     // The shortcut recorders' used-by lookup: the owner of a combination that is not ours to take, if any.
     virtual std::optional<QString> usedBy(const BelorShortcut&) const { return std::nullopt; }
+    // False after a combination that could not be written: it works, but only until the program quits.
+    virtual bool isSaved() const { return true; }
 };
 
 } // namespace vimo

@@ -36,6 +36,10 @@ void SystemHotkeyStore::setPaused(bool paused) {
     registry_.setEnabled(togglePanel(), !paused);
 }
 
+bool SystemHotkeyStore::isSaved() const {
+    return registry_.isSaved(togglePanel());
+}
+
 std::optional<QString> SystemHotkeyStore::usedBy(const BelorShortcut& shortcut) const {
     return registry_.usedBy(combination(shortcut));
 }

@@ -18,6 +18,7 @@ public:
     void setShortcut(std::optional<BelorShortcut> shortcut) override;
     void setPaused(bool paused) override;
     std::optional<QString> usedBy(const BelorShortcut& shortcut) const override;
+    bool isSaved() const override;
 
     // The registry's combination as a shortcut: the key code clamped into 0…65535, the modifiers read from the
     // event flags.

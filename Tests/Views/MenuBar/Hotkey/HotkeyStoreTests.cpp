@@ -149,6 +149,11 @@ TEST(SystemHotkeyStore, AWriteThatFailsIsReportedAndHoldsForTheSession) {
     EXPECT_TRUE(r.grabber.press(kControlOptionKGrab));
     EXPECT_FALSE(r.grabber.press(kDefaultGrab));
     EXPECT_EQ(r.fired, 1);
+    // The store says so, so the recorder that made the change can: the combination is gone at the next start.
+    EXPECT_FALSE(r.store.isSaved());
+    r.defaults.failWrites = false;
+    r.store.setShortcut(kDefault);
+    EXPECT_TRUE(r.store.isSaved());
 }
 
 TEST(GlobalShortcutRegistry, GrabsOnceAHandlerIsRegisteredAndFollowsSetClearAndPause) {
