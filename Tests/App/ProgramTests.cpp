@@ -1,6 +1,7 @@
 // The real program under the test's own X server, each run with an empty home of its own.
 #include "EventTapFakeKeyboard.h"
 #include "KeyPostTargetProcess.h"
+#include "Platform/X11/XConnection.h"
 #include "ProgramRunner.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
@@ -478,20 +479,7 @@ struct Display {
         std::free(r);
         return result;
     }
-    // Whether the keyboard focus is `w` or a window inside it.
-    bool focusWithin(xcb_window_t w) {
-        xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        xcb_window_t at = f ? f->focus : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(f);
-        for (int depth = 0; at && at != root && depth < 32; ++depth) {
-            if (at == w)
-                return true;
-            xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
-            at = t ? t->parent : xcb_window_t(XCB_WINDOW_NONE);
-            std::free(t);
-        }
-        return false;
-    }
+    bool focusWithin(xcb_window_t w) { return vimo::x11::focusWithin(c, w); }
     // The panel's window, once the program has made it.
     xcb_window_t panel() {
         const QString found = runTool("xdotool", {"search", "--name", "^Vimo clips$"}).trimmed();

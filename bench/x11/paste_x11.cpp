@@ -7,6 +7,7 @@
 #include "KeyPostTargetProcess.h"
 #include "Support/EventLoop.h"
 #include "Support/Paste/X11PasteEdges.h"
+#include "Timings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,16 +19,8 @@ using namespace vimo::test;
 
 namespace {
 
-double percentile(QList<double> v, double p) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size())))];
-}
-
 void report(const char* what, const QList<double>& ms) {
-    std::printf("%-44s n=%lld  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, qlonglong(ms.size()),
-                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+    vimo::bench::report(what, ms, 0.99);
 }
 
 } // namespace

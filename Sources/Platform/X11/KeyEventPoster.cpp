@@ -84,21 +84,6 @@ struct KeyEventPoster::Impl {
         return r != nullptr;
     }
 
-    // True when `w` is `ancestor` or lies below it.
-    bool within(xcb_window_t w, xcb_window_t ancestor) {
-        for (int depth = 0; w && depth < 64; ++depth) {
-            if (w == ancestor)
-                return true;
-            if (w == root)
-                return false;
-            const x11::Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-            if (!r)
-                return false;
-            w = r->parent;
-        }
-        return false;
-    }
-
     // The keycode of the first key the server maps to Control.
     xcb_keycode_t controlKeyCode() {
         const x11::Reply<xcb_get_modifier_mapping_reply_t> r(
@@ -149,12 +134,12 @@ KeyEventPoster::Readiness KeyEventPoster::readiness(std::optional<quint32> expec
     if (expected) {
         // The window the focus was handed back to, and no other: another program's window that happens to be
         // active would take a paste meant for the window the user came from.
-        if (!d_->within(focus, *expected))
+        if (!x11::isWithin(c, focus, *expected))
             return Readiness::focusElsewhere;
     } else {
         // With a window manager the focus must have arrived in the window it made active; without one, any focus.
         const xcb_window_t active = d_->activeAtom ? d_->windowProperty(d_->root, d_->activeAtom) : 0;
-        if (active && !d_->within(focus, active))
+        if (active && !x11::isWithin(c, focus, active))
             return Readiness::focusElsewhere;
         if (!options_.allowOwnWindow && d_->pidAtom && d_->windowPid(active ? active : focus) == qint64(::getpid()))
             return Readiness::focusElsewhere;

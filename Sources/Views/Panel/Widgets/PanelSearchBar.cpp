@@ -79,6 +79,8 @@ void PanelSearchBar::resizeEvent(QResizeEvent* event) {
 
 void PanelSearchBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // Half a pixel at 1x: drawn as a pixel row at half coverage rather than rounded away.
+    p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), BelorColors::separator().resolved());
 }
 
