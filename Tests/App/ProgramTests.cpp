@@ -527,7 +527,7 @@ protected:
 
 } // namespace
 
-TEST_F(PanelProgramTest, TheHotkeyOpensThePanelWithTheFocusOutOfTheTaskbarAndASecondPressHidesIt) {
+TEST_F(PanelProgramTest, TheHotkeyOpensThePanelWithTheFocusOutOfTheTaskbarAndASecondPressOrAClickAwayHidesIt) {
     // "Show icon in Dock" puts the program's windows in the taskbar; the panel stays out of it.
     auto run = start(R"({"hasCompletedOnboarding": true, "showInDock": true})");
     for (int opening = 0; opening < 2; ++opening) {
@@ -544,9 +544,14 @@ TEST_F(PanelProgramTest, TheHotkeyOpensThePanelWithTheFocusOutOfTheTaskbarAndASe
         EXPECT_TRUE(eventually([&] { return !x.viewable(panel); })) << run->output().toStdString();
         EXPECT_TRUE(eventually([&] { return x.focusWithin(target.window()); }));
     }
+    // Going to another window closes the panel as well.
+    const xcb_window_t panel = openPanel();
+    ASSERT_TRUE(panel) << run->output().toStdString();
+    ASSERT_TRUE(target.activate());
+    EXPECT_TRUE(eventually([&] { return !x.viewable(panel); })) << run->output().toStdString();
     run->terminate();
     ASSERT_TRUE(run->waitForExit());
-    EXPECT_EQ(run->output().count("Panel toggled"), 4);
+    EXPECT_EQ(run->output().count("Panel toggled"), 5);
 }
 
 TEST_F(PanelProgramTest, APasteFromThePanelLandsInTheWindowTheUserCameFrom) {

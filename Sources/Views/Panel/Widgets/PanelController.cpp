@@ -11,6 +11,7 @@
 #include "Views/Panel/Widgets/PanelWindow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWindow>
@@ -45,6 +46,12 @@ PanelController::PanelController(PanelViewModel& viewModel, const SettingsReadin
         if (self)
             self->hide();
     };
+    // Qt tells the window it lost the focus only when it believes the window had it (see show()); the focus going
+    // to any other window, or to none of ours, is told in every case.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [self](QWindow* focused) {
+        if (self && self->isVisible() && focused != self->window_->windowHandle())
+            self->windowDidResignKey();
+    });
     // After the whole answer is in place (cursor and selection included), on the next turn.
     connect(&viewModel_, &PanelViewModel::sectionsChanged, this, &PanelController::runPendingIntents,
             Qt::QueuedConnection);
@@ -58,6 +65,10 @@ PanelController::~PanelController() {
 
 bool PanelController::isVisible() const {
     return window_->isVisible();
+}
+
+bool PanelController::isKey() const {
+    return window_->windowHandle() && QGuiApplication::focusWindow() == window_->windowHandle();
 }
 
 void PanelController::show(quint32 eventTime) {
@@ -82,6 +93,11 @@ void PanelController::show(quint32 eventTime) {
     window_->show();
     window_->raise();
     takeFocus(eventTime);
+    // Shown again soon after it was hidden, the window still counts as focused to Qt, which waits a moment before
+    // it believes a focus loss; the focus coming back then changes nothing there, and Qt's widgets would go on
+    // taking the panel for an inactive window. Told here, they agree with the window system again.
+    if (isKey() && QApplication::activeWindow() != window_.get())
+        QApplication::setActiveWindow(window_.get());
     focusSearchField(kFocusAttempts);
     installKeyMonitor();
 }
@@ -181,7 +197,7 @@ bool PanelController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PanelController::handle(const QKeyEvent& event) {
-    if (!window_->isActiveWindow())
+    if (!isKey())
         return false;
     // An input method composing in the field finishes or cancels its text with these keys.
     if (auto* field = qobject_cast<PanelSearchField*>(window_->focusWidget()); field && field->hasMarkedText())
@@ -219,8 +235,7 @@ void PanelController::windowDidResignKey() {
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (!self || !self->isVisible() || self->window_->isActiveWindow() || self->hasSheet() ||
-                self->viewModel_.isAwaitingPaste())
+            if (!self || !self->isVisible() || self->isKey() || self->hasSheet() || self->viewModel_.isAwaitingPaste())
                 return;
             self->hide();
         },

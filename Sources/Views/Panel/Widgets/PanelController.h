@@ -58,6 +58,8 @@ public:
     // The visible panel takes the focus back, with the search field focused; a hidden one stays hidden.
     void refocus();
     bool isVisible() const;
+    // The panel's window has the keyboard focus, as the window system last told Qt.
+    bool isKey() const;
 
     // Before a paste keystroke: hides the visible panel and asks for the focus back in the window the user came
     // from. Returns that window; none when the panel was hidden, or there is no such window or it has gone.

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QSignalSpy>
 
 using namespace vimo;
 using namespace vimo::test;
@@ -197,16 +198,37 @@ TEST_F(PanelWindowTest, LosingTheFocusHidesThePanelOnTheNextTurn) {
     EXPECT_FALSE(controller->hasKeyMonitor());
 }
 
+// Hidden and shown again before the window system's focus loss has reached Qt, the panel never stopped being
+// Qt's focus window, and nothing tells its widgets it is active again. Its keys and its focus loss still count.
+TEST_F(PanelWindowTest, ShownAgainRightAfterHidingThePanelStillTakesItsKeysAndHidesWhenLeft) {
+    showPanel();
+    controller->hide();
+    ASSERT_EQ(QGuiApplication::focusWindow(), window()->windowHandle()) << "the focus loss is still on its way";
+    controller->show();
+    settle();
+    EXPECT_TRUE(controller->isKey());
+    EXPECT_TRUE(window()->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), field());
+    press(Qt::Key_Down);
+    EXPECT_EQ(vm->cursor(), 1) << "the key was the panel's";
+
+    auto other = otherWindow();
+    other->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return !controller->isKey(); }, 2000));
+    nextTurns();
+    EXPECT_FALSE(controller->isVisible());
+}
+
 TEST_F(PanelWindowTest, AFocusThatComesStraightBackKeepsThePanel) {
     showPanel();
     auto other = otherWindow();
+    QSignalSpy changes(qGuiApp, &QGuiApplication::focusWindowChanged);
+    // Both arrive within one turn: away and back before the check of the loss runs.
     other->activateWindow();
-    // One turn at a time, up to the one that delivers the deactivation; its check waits for the next turn.
-    for (int turn = 0; turn < 100 && window()->isActiveWindow(); ++turn)
-        QCoreApplication::processEvents();
-    ASSERT_FALSE(window()->isActiveWindow());
-    QApplication::setActiveWindow(window());
+    window()->activateWindow();
     nextTurns();
+    ASSERT_GE(changes.count(), 2) << "the panel did lose the focus for a moment";
+    EXPECT_TRUE(controller->isKey());
     EXPECT_TRUE(controller->isVisible());
 }
 
