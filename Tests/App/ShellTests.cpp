@@ -6,6 +6,7 @@
 #include "Engine/Paste/ClipboardPreparationCache.h"
 #include "Engine/Paste/PasteInterceptor.h"
 #include "Platform/X11/XConnection.h"
+#include "Platform/X11/XInputOwnGrab.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
@@ -445,7 +446,8 @@ TEST(AppDelegateTest, AHotkeyOpeningShowsNoSecureInputBannerWhileItsKeysAreStill
     EXPECT_FALSE(delegate.panelViewModel()->status().secureInputActive);
     EXPECT_EQ(panel.view()->banner(), std::nullopt);
     user.holdSuperShiftC(false);
-    drain();
+    ASSERT_TRUE(test::spinUntil([] { return x11::ownKeyboardGrabActive().load() == 0; }))
+        << "the release ends the hotkey's own grab";
     delegate.togglePanel();
     ASSERT_FALSE(panel.isVisible());
 
