@@ -472,6 +472,13 @@ struct Display {
             names << atomName(a);
         return names;
     }
+    bool exists(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool found = r != nullptr;
+        std::free(r);
+        return found;
+    }
     bool viewable(xcb_window_t w) {
         xcb_get_window_attributes_reply_t* r =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
@@ -587,7 +594,9 @@ TEST_F(PanelProgramTest, WhenTheWindowToPasteIntoHasGoneTheClipIsCopiedInstead) 
     ASSERT_TRUE(target.activate());
     const xcb_window_t panel = openPanel();
     ASSERT_TRUE(panel) << run->output().toStdString();
+    const xcb_window_t gone = target.window();
     target.stop(); // the window the panel opened over goes away while the panel is up
+    ASSERT_TRUE(eventually([&] { return !x.exists(gone); }));
     runTool("xdotool", {"key", "Return"});
     ASSERT_TRUE(run->waitForOutput("Notice: Copied")) << run->output().toStdString();
     EXPECT_TRUE(run->output().contains("The window to paste into has gone")) << run->output().toStdString();

@@ -25,8 +25,20 @@ protected:
         panel.resize(320, 200);
     }
 
+    // The focus in `w`, and with a window manager `w` the window it reports active (it says so a moment after
+    // it moved the focus).
     bool eventuallyFocused(xcb_window_t w) {
-        return spinUntil([&] { return x11::focusWithin(x, w); });
+        const xcb_atom_t active = x.atom("_NET_ACTIVE_WINDOW");
+        return spinUntil([&] {
+            if (!x11::focusWithin(x, w))
+                return false;
+            if (!handoff.hasWindowManager())
+                return true;
+            const x11::Reply<xcb_get_property_reply_t> r(
+                xcb_get_property_reply(x, xcb_get_property(x, 0, x.root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            return r && xcb_get_property_value_length(r.get()) == 4 &&
+                   *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get())) == w;
+        });
     }
     // As the user would: through the window manager when there is one.
     bool giveFocus(quint32 w) {
@@ -78,7 +90,12 @@ TEST_F(FocusHandoffTest, NoTargetWhenOneOfOurWindowsWasActive) {
 TEST_F(FocusHandoffTest, ATargetThatHasGoneGetsNoRequest) {
     showPanel();
     ASSERT_TRUE(eventuallyFocused(xcb_window_t(panel.winId())));
+    const xcb_window_t gone = target.window();
     target.stop();
+    ASSERT_TRUE(spinUntil([&] {
+        return !x11::Reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, gone), nullptr));
+    })) << "the server destroys the window of a client that has gone";
     panel.hide();
     EXPECT_EQ(handoff.handBack(), std::nullopt);
 }
