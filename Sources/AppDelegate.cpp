@@ -6,11 +6,15 @@
 #include "Engine/Capture/CaptureCoordinator.h"
 #include "Engine/Capture/FrontmostAppTracker.h"
 #include "Engine/Cleanup/TextCleaner.h"
+#include "Engine/Paste/PastePreparer.h"
 #include "Engine/Paste/PasteService.h"
+#include "Engine/Storage/ThumbnailCache.h"
 #include "Platform/X11/AccessibilityGrantFlow.h"
 #include "Platform/X11/AccessibilityPermission.h"
+#include "Platform/X11/KeyEventPoster.h"
 #include "Platform/X11/SkipTaskbarHint.h"
 #include "Platform/X11/WindowActivation.h"
+#include "Platform/X11/X11FocusHandoff.h"
 #include "Platform/X11/X11KeyGrabber.h"
 #include "Protocols/SecureInputChecking.h"
 #include "Store/FileUserDefaults.h"
@@ -21,11 +25,14 @@
 #include "Views/MenuBar/Widgets/StatusItemController.h"
 #include "Views/Onboarding/Widgets/OnboardingWindowHost.h"
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
+#include "Views/Panel/Logic/PanelViewModel.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
+#include "Views/Panel/Widgets/PanelController.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -74,14 +81,53 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::buildPanel() {
-    // The panel's view model and controller arrive with the panel; togglePanel() is where they are reached. The
-    // view model's onCopied and onRedacted show PanelNotice::copied and PanelNotice::redacted through hud().
+    QPointer<AppDelegate> self(this);
+    CompositionRoot& root = *root_;
+    // 1. The view model; a status asked for after the delegate has gone is all clear.
+    panelViewModel_ = std::make_unique<PanelViewModel>(
+        root.history(), root.pasteService(), root.settings(), root.cleaner(), root.preparer(), root.frontmost(), *this,
+        [self] { return self ? self->panelStatus() : PanelStatus{}; }, root.dateProvider(), root.thumbnails(),
+        QTimeZone::systemTimeZone());
+    // 2. Copies and redactions beside the pointer.
+    panelViewModel_->onCopied = [self](bool accessibilityMissing) {
+        if (self)
+            self->showNotice(PanelNotice::copied(accessibilityMissing));
+    };
+    panelViewModel_->onRedacted = [self](qint64 count) {
+        if (self)
+            self->showNotice(PanelNotice::redacted(count));
+    };
+    // 3. The controller and its window.
+    focusHandoff_ = std::make_unique<X11FocusHandoff>();
+    PanelController::Environment environment;
+    environment.focus = focusHandoff_.get();
+    environment.isCompositing = &HUDWindowPresenter::isCompositingManagerRunning;
+    environment.floatingHints = &x11::setFloatingPanelHints;
+    panelController_ = std::make_unique<PanelController>(
+        *panelViewModel_, root.settings(), [] { return std::optional<QRectF>(); },
+        [] { return QPointF(QCursor::pos()); },
+        [self] { return self && self->root_ && self->root_->settings().snapshot().hideFromScreenSharing; },
+        environment);
+
+    // Before the paste keystroke of a panel paste: the panel goes and the focus returns to the window the user came
+    // from, the one place the keystroke may land. With the panel hidden (a sequence the user's own Ctrl+V repeats)
+    // the focus already is where the user is.
+    root.pasteService().beforeKeystroke = [self] {
+        if (!self || !self->panelController_ || !self->panelController_->isVisible())
+            return;
+        const std::optional<quintptr> target = self->panelController_->handFocusBack();
+        self->root_->keyPoster().expectFocusIn(quint32(target.value_or(0)));
+    };
+}
+
+void AppDelegate::showNotice(const PanelNotice& notice) {
+    qCInfo(lcApp, "Notice: %s", qUtf8Printable(notice.title()));
+    hud_->show(notice);
 }
 
 void AppDelegate::buildRouter() {
     QPointer<AppDelegate> self(this);
     WindowRouter::Windows windows;
-    // The panel joins here as it arrives.
     windows.makeOnboardingWindow = [self](std::function<void()> onComplete) -> std::unique_ptr<RoutedWindow> {
         if (!self || !self->root_ || !self->shortcuts_)
             return nullptr;
@@ -97,6 +143,11 @@ void AppDelegate::buildRouter() {
         return std::make_unique<OnboardingWindowHost>(std::move(d), std::move(onComplete));
     };
     windows.makeSettingsWindow = settingsWindowFactory([this] { return settingsDependencies(); });
+    windows.isPanelVisible = [self] { return self && self->panelController_ && self->panelController_->isVisible(); };
+    windows.hidePanel = [self] {
+        if (self && self->panelController_)
+            self->panelController_->hide();
+    };
     windows.refreshPermissions = [self] {
         if (self && self->root_)
             self->root_->refreshPermissions();
@@ -293,9 +344,16 @@ void AppDelegate::registerHotkey() {
     QPointer<AppDelegate> self(this);
     // On a later turn: the key event is done with before the panel opens.
     shortcuts_->onKeyDown(SystemHotkeyStore::togglePanel(), [self] {
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(), [self] { self->togglePanel(); }, Qt::QueuedConnection);
+        if (!self)
+            return;
+        const quint32 time = self->shortcuts_->lastKeyDownTime();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, time] {
+                if (self)
+                    self->togglePanel(time);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -361,21 +419,31 @@ void AppDelegate::handleLaunch() {
         openOnboarding();
         return;
     }
-    // 3. "--open-settings", at the section named after "--settings-section" (General when none matches exactly).
-    if (LaunchArguments::opensSettings(options_.arguments)) {
-        const auto name = LaunchArguments::value(options_.arguments, QStringLiteral("--settings-section"));
-        openSettings(name ? settingsSectionFromRawValue(*name) : std::nullopt);
+    // 3. The settings window, at a section named exactly; anything else opens General.
+    const QStringList& arguments = options_.arguments;
+    if (LaunchArguments::opensSettings(arguments)) {
+        const std::optional<QString> raw = LaunchArguments::value(arguments, QStringLiteral("--settings-section"));
+        openSettings(raw ? settingsSectionFromRawValue(*raw) : std::nullopt);
         return;
     }
-    // 4. "--open-panel" is honoured once the panel exists.
+    // 4. The panel, as the hotkey opens it.
+    if (LaunchArguments::opensPanel(arguments)) {
+        root_->refreshPermissions();
+        panelController_->show();
+    }
 }
 
-void AppDelegate::togglePanel() {
-    if (!root_)
+void AppDelegate::togglePanel(quint32 eventTime) {
+    if (!root_ || !panelController_)
         return;
     qCInfo(lcApp, "Panel toggled");
+    if (panelController_->isVisible()) {
+        panelController_->hide();
+        return;
+    }
     // Before showing the panel the permissions are read afresh, so a tap that just became possible is installed.
     root_->refreshPermissions();
+    panelController_->show(eventTime);
 }
 
 PanelStatus AppDelegate::panelStatus() const {

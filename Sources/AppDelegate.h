@@ -19,6 +19,9 @@ namespace vimo {
 
 class StatusItemController;
 class StatusTrayBackend;
+class FocusHandoff;
+class PanelController;
+class PanelViewModel;
 class WindowRouter;
 class GlobalKeyGrabbing;
 class GlobalShortcutRegistry;
@@ -55,8 +58,9 @@ public:
     // Closing a window never ends the program.
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
-    // Shows the panel when it is hidden, hides it when it is shown.
-    void togglePanel();
+    // Shows the panel when it is hidden, hides it when it is shown. `eventTime` is the server time of the input
+    // event that asked (the hotkey's press), 0 when there was none.
+    void togglePanel(quint32 eventTime = 0);
     // What the panel's banners read, taken fresh at each call; all clear before the launch.
     PanelStatus panelStatus() const;
     // Shows the panel; nothing changes when it is shown already.
@@ -84,6 +88,9 @@ public:
     static constexpr double kIconRefreshInterval = 2.0;
 
     CompositionRoot* root() const { return root_.get(); }
+    // The panel's state and its window; set at launch.
+    PanelViewModel* panelViewModel() const { return panelViewModel_.get(); }
+    PanelController* panelController() const { return panelController_.get(); }
     // The global shortcuts ("togglePanel"), for the views that record one; set at launch.
     GlobalShortcutRegistry* shortcuts() const { return shortcuts_.get(); }
     bool hasLaunched() const { return launched_; }
@@ -121,6 +128,7 @@ private:
     static QMessageBox* makeAlert(const LaunchAlert& alert);
     // A history replaced while running: the launch's "History Was Reset" alert, without waiting for it.
     void showResetAlert();
+    void showNotice(const PanelNotice& notice);
 
     Options options_;
     std::unique_ptr<HUDPresenting> hudPresenter_;
@@ -129,6 +137,9 @@ private:
     std::unique_ptr<WindowRouter> router_;
     std::unique_ptr<StatusItemController> statusItem_;
     TimerHandle iconTimer_;
+    std::unique_ptr<FocusHandoff> focusHandoff_;
+    std::unique_ptr<PanelViewModel> panelViewModel_;
+    std::unique_ptr<PanelController> panelController_;
     QPointer<QMessageBox> note_;
     bool launched_ = false;
     bool terminated_ = false;

@@ -114,6 +114,7 @@ public:
     PastePreparer& preparer() const { return *preparer_; }
     ClipboardPreparationCache& preparationCache() const { return *preparationCache_; }
     PasteService& pasteService() const { return *pasteService_; }
+    KeyEventPoster& keyPoster() const { return *keyPoster_; }
     PasteInterceptor& interceptor() const { return *interceptor_; }
     // Absent until the capture coordinator is part of the build.
     CaptureCoordinator* capture() const { return capture_.get(); }

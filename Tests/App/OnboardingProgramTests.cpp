@@ -30,7 +30,8 @@ QStringList shownWindows(ProgramRun& run) {
 
 // Every window of the program with the first-run title, mapped or not.
 QStringList firstRunWindows(ProgramRun& run) {
-    return lines(runTool("xdotool", {"search", "--pid", QString::number(run.process().processId()), "--name", kTitle}));
+    return lines(
+        runTool("xdotool", {"search", "--all", "--pid", QString::number(run.process().processId()), "--name", kTitle}));
 }
 
 // Whether the window manager has let go of every window. X reuses a finished program's window ids for the next

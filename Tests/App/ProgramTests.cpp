@@ -6,6 +6,7 @@
 #include "Fakes/FakeUserDefaults.h"
 #include "Fakes/SettingsFakes.h"
 #include "KeyPostTargetProcess.h"
+#include "Platform/X11/XConnection.h"
 #include "ProgramRunner.h"
 #include "Support/DamagedDatabase.h"
 #include "Support/TestEnvironment.h"
@@ -27,9 +28,11 @@
 #include <X11/keysym.h>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -702,6 +705,103 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The settings a user's earlier session left, as the program stores them; fields not given keep their defaults.
+void writeSettings(const ProgramHome& home, const QByteArray& json) {
+    const QString folder = home.root + "/config/app.vimo.Vimo";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + "/vimo.settings.v1");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+}
+
+// The X server as any other client, a taskbar or a pager, sees it.
+struct Display {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ~Display() { xcb_disconnect(c); }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    QByteArray atomName(xcb_atom_t a) {
+        xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
+        QByteArray name = r ? QByteArray(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r)) : QByteArray();
+        std::free(r);
+        return name;
+    }
+    QList<quint32> property(xcb_window_t w, const char* name, xcb_atom_t type) {
+        QList<quint32> values;
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(name), type, 0, 64), nullptr);
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(r));
+            values = QList<quint32>(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return values;
+    }
+    QList<QByteArray> states(xcb_window_t w) {
+        QList<QByteArray> names;
+        for (const quint32 a : property(w, "_NET_WM_STATE", XCB_ATOM_ATOM))
+            names << atomName(a);
+        return names;
+    }
+    bool exists(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool found = r != nullptr;
+        std::free(r);
+        return found;
+    }
+    bool viewable(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return result;
+    }
+    bool focusWithin(xcb_window_t w) { return vimo::x11::focusWithin(c, w); }
+    // The panel's window, once the program has made it.
+    xcb_window_t panel() {
+        const QString found = runTool("xdotool", {"search", "--name", "^Vimo clips$"}).trimmed();
+        return found.isEmpty() ? 0 : found.split('\n').first().toUInt();
+    }
+};
+
+class PanelProgramTest : public ProgramTest {
+protected:
+    Display x;
+    KeyPostTargetProcess target;
+
+    // The program with its first run done, and the window the user works in, active.
+    std::unique_ptr<ProgramRun> start(const QByteArray& settings = R"({"hasCompletedOnboarding": true})") {
+        writeSettings(home, settings);
+        auto run = std::make_unique<ProgramRun>(home);
+        EXPECT_TRUE(run->waitForOutput(kRunning)) << run->output().toStdString();
+        EXPECT_TRUE(target.start());
+        EXPECT_TRUE(target.activate());
+        return run;
+    }
+    // The hotkey, and the panel up with the keyboard focus; its window, 0 when it never came.
+    xcb_window_t openPanel() {
+        runTool("xdotool", {"key", "super+shift+c"});
+        xcb_window_t panel = 0;
+        eventually([&] {
+            panel = panel ? panel : x.panel();
+            return panel && x.viewable(panel) && x.focusWithin(panel);
+        });
+        return panel && x.viewable(panel) && x.focusWithin(panel) ? panel : 0;
+    }
+};
+
+} // namespace
+
 TEST_F(SettingsProgramTest, TheSettingsArgumentOpensAFixedCentredWindowThatClosingOnlyHides) {
     const QString window = start();
     ASSERT_FALSE(window.isEmpty()) << output();
@@ -804,4 +904,77 @@ TEST_F(SettingsProgramTest, ShowIconInDockPutsTheProgramsWindowsInTheTaskbar) {
     QFile settings(home.root + "/config/app.vimo.Vimo/vimo.settings.v1");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\"showInDock\":false"));
+}
+
+TEST_F(PanelProgramTest, TheHotkeyOpensThePanelWithTheFocusOutOfTheTaskbarAndASecondPressOrAClickAwayHidesIt) {
+    // "Show icon in Dock" puts the program's windows in the taskbar; the panel stays out of it.
+    auto run = start(R"({"hasCompletedOnboarding": true, "showInDock": true})");
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const xcb_window_t panel = openPanel();
+        ASSERT_TRUE(panel) << run->output().toStdString();
+        const QList<QByteArray> states = x.states(panel);
+        for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+            EXPECT_TRUE(states.contains(state)) << state << " in " << states.join(' ').toStdString();
+        EXPECT_EQ(x.property(panel, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFF});
+        EXPECT_EQ(x.property(x.root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW), QList<quint32>{panel});
+
+        runTool("xdotool", {"key", "super+shift+c"});
+        EXPECT_TRUE(eventually([&] { return !x.viewable(panel); })) << run->output().toStdString();
+        EXPECT_TRUE(eventually([&] { return x.focusWithin(target.window()); }));
+    }
+    // Going to another window closes the panel as well.
+    const xcb_window_t panel = openPanel();
+    ASSERT_TRUE(panel) << run->output().toStdString();
+    ASSERT_TRUE(target.activate());
+    EXPECT_TRUE(eventually([&] { return !x.viewable(panel); })) << run->output().toStdString();
+    run->terminate();
+    ASSERT_TRUE(run->waitForExit());
+    EXPECT_EQ(run->output().count("Panel toggled"), 5);
+}
+
+TEST_F(PanelProgramTest, APasteFromThePanelLandsInTheWindowTheUserCameFrom) {
+    auto run = start();
+    ASSERT_TRUE(run->waitForOutput("Ctrl+V event tap installed")) << run->output().toStdString();
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    // The newest clip is the one at the cursor when the panel opens; the search finds the older one.
+    ASSERT_TRUE(copyAndWaitUntilStored("beta two", database));
+    ASSERT_TRUE(copyAndWaitUntilStored("alpha one", database));
+    ASSERT_TRUE(target.activate());
+    ASSERT_TRUE(target.sync());
+    target.clearSeen();
+
+    const xcb_window_t panel = openPanel();
+    ASSERT_TRUE(panel) << run->output().toStdString();
+    // Typed straight into the search field, and Return at once: it acts on the list of what was typed.
+    runTool("xdotool", {"type", "beta"});
+    runTool("xdotool", {"key", "Return"});
+    const auto pasted = target.waitForLine("paste ", 15000);
+    ASSERT_TRUE(pasted) << target.seen().join('|').toStdString() << "\n" << run->output().toStdString();
+    EXPECT_EQ(QByteArray::fromHex(pasted->mid(6).toLatin1()), QByteArray("beta two"));
+    EXPECT_FALSE(x.viewable(panel));
+    EXPECT_TRUE(x.focusWithin(target.window())) << "the focus ends where the user came from";
+    EXPECT_FALSE(run->output().contains("Notice: Copied")) << run->output().toStdString();
+    run->terminate();
+    ASSERT_TRUE(run->waitForExit());
+}
+
+TEST_F(PanelProgramTest, WhenTheWindowToPasteIntoHasGoneTheClipIsCopiedInstead) {
+    auto run = start();
+    ASSERT_TRUE(run->waitForOutput("Ctrl+V event tap installed")) << run->output().toStdString();
+    ASSERT_TRUE(copyAndWaitUntilStored("gamma three", home.dataDirectory() + "/vimo.sqlite"));
+    ASSERT_TRUE(target.activate());
+    const xcb_window_t panel = openPanel();
+    ASSERT_TRUE(panel) << run->output().toStdString();
+    const xcb_window_t gone = target.window();
+    target.stop(); // the window the panel opened over goes away while the panel is up
+    ASSERT_TRUE(eventually([&] { return !x.exists(gone); }));
+    runTool("xdotool", {"key", "Return"});
+    ASSERT_TRUE(run->waitForOutput("Notice: Copied")) << run->output().toStdString();
+    EXPECT_TRUE(run->output().contains("The window to paste into has gone")) << run->output().toStdString();
+    EXPECT_FALSE(x.viewable(panel));
+    EXPECT_EQ(runTool("xclip", {"-selection", "clipboard", "-o"}), QStringLiteral("gamma three"))
+        << "the clip waits on the clipboard for the user's own paste";
+    run->terminate();
+    ASSERT_TRUE(run->waitForExit());
 }

@@ -10,15 +10,21 @@
 #include "Engine/Paste/PasteService.h"
 #include "Fakes/FakeStatusTray.h"
 #include "Fakes/SwitchableAccessibility.h"
+#include "Platform/X11/XConnection.h"
+#include "Platform/X11/XInputOwnGrab.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Protocols/HistoryStoring.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Support/DamagedDatabase.h"
+#include "Support/EventLoop.h"
 #include "Support/LogCapture.h"
 #include "Support/ManualClock.h"
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
+#include "Views/Panel/Logic/PanelViewModel.h"
+#include "Views/Panel/Widgets/PanelController.h"
+#include "Views/Panel/Widgets/PanelView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
 
@@ -35,6 +41,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 using namespace vimo;
 
@@ -464,6 +473,38 @@ struct TrayedDelegate {
 
 } // namespace
 
+namespace {
+
+// Another client on the test's X server: holds keys as the user would, and grabs the keyboard as a password
+// prompt does.
+class OtherClient {
+public:
+    OtherClient() { x_.connect(); }
+    void holdSuperShiftC(bool down) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(x_);
+        const xcb_keysym_t keys[] = {XKB_KEY_Super_L, XKB_KEY_Shift_L, XKB_KEY_c};
+        for (int i = 0; i < 3; ++i) {
+            const x11::Reply<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(symbols, keys[down ? i : 2 - i]));
+            xcb_test_fake_input(x_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes ? codes.get()[0] : 0,
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        xcb_key_symbols_free(symbols);
+        const x11::Reply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+    }
+    bool grabKeyboard() {
+        const x11::Reply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
+            x_, xcb_grab_keyboard(x_, 0, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        return r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+private:
+    x11::XConnection x_;
+};
+
+} // namespace
+
 TEST(AppDelegateTest, StatusMenuPausesAndResumesCaptureAndTheIconFollowsAtOnce) {
     TrayedDelegate d;
     ASSERT_TRUE(d.tray->shown);
@@ -654,4 +695,73 @@ TEST(AppDelegateTest, WithoutACompletedFirstRunTheSettingsArgumentIsNotLookedAt)
     AppDelegate delegate(AppDelegate::Options{options, {"vimo", "--open-settings"}});
     delegate.applicationDidFinishLaunching();
     EXPECT_TRUE(shownSettingsWindows().isEmpty());
+}
+
+// While the hotkey's keys are down, its passive grab is an active keyboard grab of our own: the panel it opens
+// reads no secure input from it. Another client's grab, a password prompt's, still shows the banner.
+TEST(AppDelegateTest, AHotkeyOpeningShowsNoSecureInputBannerWhileItsKeysAreStillDown) {
+    AppDelegate delegate(AppDelegate::Options{{}, {}});
+    delegate.applicationDidFinishLaunching();
+    PanelController& panel = *delegate.panelController();
+    OtherClient user;
+    user.holdSuperShiftC(true);
+    ASSERT_TRUE(test::spinUntil([&] { return panel.isVisible(); })) << "the hotkey opens the panel";
+    EXPECT_FALSE(delegate.panelViewModel()->status().secureInputActive);
+    EXPECT_EQ(panel.view()->banner(), std::nullopt);
+    user.holdSuperShiftC(false);
+    ASSERT_TRUE(test::spinUntil([] { return x11::ownKeyboardGrabActive().load() == 0; }))
+        << "the release ends the hotkey's own grab";
+    delegate.togglePanel();
+    ASSERT_FALSE(panel.isVisible());
+
+    OtherClient prompt;
+    ASSERT_TRUE(prompt.grabKeyboard());
+    delegate.togglePanel();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_TRUE(delegate.panelViewModel()->status().secureInputActive);
+    ASSERT_TRUE(panel.view()->banner());
+    EXPECT_EQ(panel.view()->banner()->kind, PanelBanner::Kind::secureInput);
+    delegate.applicationWillTerminate();
+}
+
+// The launch arguments once the first run is done: "--open-settings" goes to the router and wins over
+// "--open-panel", which opens the panel as the hotkey does; before the first run is done neither counts.
+TEST(AppDelegateTest, LaunchArgumentsOpenTheSettingsOrThePanelOnceTheFirstRunIsDone) {
+    struct Case {
+        const char* name;
+        bool onboarded;
+        QStringList arguments;
+        bool panel;
+        const char* logged;
+    } cases[] = {
+        {"panel", true, {"vimo", "--open-panel"}, true, nullptr},
+        {"settings wins", true, {"vimo", "--open-panel", "--open-settings"}, false, "No settings window in this build"},
+        {"settings at a section",
+         true,
+         {"vimo", "--open-settings", "--settings-section", "Privacy"},
+         false,
+         "No settings window in this build"},
+        {"first run first", false, {"vimo", "--open-panel", "--open-settings"}, false, "No first-run window"},
+        {"nothing asked", true, {"vimo"}, false, nullptr},
+    };
+    FileUserDefaults defaults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VimoSettings settings = VimoSettings::defaults();
+        settings.hasCompletedOnboarding = c.onboarded;
+        defaults.setData(QString::fromLatin1(SettingsStore::kSettingsKey), settings.toJson());
+        test::LogCapture log({QStringLiteral("app.vimo.Vimo.app")});
+        {
+            AppDelegate delegate(AppDelegate::Options{{}, c.arguments});
+            delegate.applicationDidFinishLaunching();
+            EXPECT_EQ(delegate.panelController()->isVisible(), c.panel);
+            EXPECT_EQ(delegate.panelViewModel()->isPanelOpen(), c.panel);
+            delegate.applicationWillTerminate();
+        }
+        // Both windows exist in this build: a request for one that is not shown is never told as missing.
+        const QStringList lines = log.lines(QStringLiteral("app.vimo.Vimo.app"));
+        for (const char* missing : {"No settings window in this build", "No first-run window"})
+            EXPECT_TRUE(lines.filter(QString::fromLatin1(missing)).isEmpty()) << missing;
+    }
+    defaults.remove(QString::fromLatin1(SettingsStore::kSettingsKey));
 }

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xinput.h>
 #include <xcb/xproto.h>
 #include <xcb/xtest.h>
@@ -77,19 +78,10 @@ struct KeyEventPoster::Impl {
         return 0;
     }
 
-    // True when `w` is `ancestor` or lies below it.
-    bool within(xcb_window_t w, xcb_window_t ancestor) {
-        for (int depth = 0; w && depth < 64; ++depth) {
-            if (w == ancestor)
-                return true;
-            if (w == root)
-                return false;
-            const x11::Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-            if (!r)
-                return false;
-            w = r->parent;
-        }
-        return false;
+    bool exists(xcb_window_t w) {
+        const x11::Reply<xcb_get_window_attributes_reply_t> r(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+        return r != nullptr;
     }
 
     // The keycode of the first key the server maps to Control.
@@ -116,21 +108,42 @@ KeyEventPoster::KeyEventPoster(VKeyCodeResolver& resolver, KeyEventLedger& ledge
 
 KeyEventPoster::~KeyEventPoster() = default;
 
-KeyEventPoster::Readiness KeyEventPoster::readiness() {
+void KeyEventPoster::expectFocusIn(quint32 window) {
+    std::lock_guard guard(d_->mutex);
+    expected_ = window;
+}
+
+std::optional<quint32> KeyEventPoster::takeExpected() {
+    std::lock_guard guard(d_->mutex);
+    return std::exchange(expected_, std::nullopt);
+}
+
+KeyEventPoster::Readiness KeyEventPoster::readiness(std::optional<quint32> expected) {
+    if (expected && *expected == XCB_WINDOW_NONE)
+        return Readiness::targetGone;
     std::lock_guard guard(d_->mutex);
     if (!d_->ensure() || !d_->hasXTest)
         return Readiness::noDisplay;
     xcb_connection_t* c = d_->c;
+    if (expected && !d_->exists(*expected))
+        return Readiness::targetGone;
     const x11::Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     const xcb_window_t focus = f ? f->focus : 0;
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == d_->root)
         return Readiness::focusElsewhere;
-    // With a window manager the focus must have arrived in the window it made active; without one, any focus.
-    const xcb_window_t active = d_->activeAtom ? d_->windowProperty(d_->root, d_->activeAtom) : 0;
-    if (active && !d_->within(focus, active))
-        return Readiness::focusElsewhere;
-    if (!options_.allowOwnWindow && d_->pidAtom && d_->windowPid(active ? active : focus) == qint64(::getpid()))
-        return Readiness::focusElsewhere;
+    if (expected) {
+        // The window the focus was handed back to, and no other: another program's window that happens to be
+        // active would take a paste meant for the window the user came from.
+        if (!x11::isWithin(c, focus, *expected))
+            return Readiness::focusElsewhere;
+    } else {
+        // With a window manager the focus must have arrived in the window it made active; without one, any focus.
+        const xcb_window_t active = d_->activeAtom ? d_->windowProperty(d_->root, d_->activeAtom) : 0;
+        if (active && !x11::isWithin(c, focus, active))
+            return Readiness::focusElsewhere;
+        if (!options_.allowOwnWindow && d_->pidAtom && d_->windowPid(active ? active : focus) == qint64(::getpid()))
+            return Readiness::focusElsewhere;
+    }
     const x11::Reply<xcb_query_keymap_reply_t> k(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (!k)
         return Readiness::noDisplay;
@@ -168,19 +181,35 @@ bool KeyEventPoster::postNow() {
     return ok && !xcb_connection_has_error(c);
 }
 
+namespace {
+
+const char* reason(KeyEventPoster::Readiness r) {
+    using R = KeyEventPoster::Readiness;
+    switch (r) {
+    case R::noDisplay:
+        return "no X display with XTest";
+    case R::keysDown:
+        return "keys still held";
+    case R::targetGone:
+        return "the window to paste into is gone";
+    case R::focusElsewhere:
+    case R::ready:
+        break;
+    }
+    return "focus not in the target window";
+}
+
+} // namespace
+
 bool KeyEventPoster::postPaste() {
+    const std::optional<quint32> expected = takeExpected();
     const double deadline = clock_.now() + options_.readyTimeout;
     for (;;) {
-        const Readiness r = readiness();
+        const Readiness r = readiness(expected);
         if (r == Readiness::ready)
             return postNow();
-        if (r == Readiness::noDisplay) {
-            qCWarning(lcPaste) << "No X display with XTest; the paste keystroke was not posted";
-            return false;
-        }
-        if (clock_.now() >= deadline) {
-            qCWarning(lcPaste) << (r == Readiness::keysDown ? "Keys still held" : "Focus not in the target window")
-                               << "; the paste keystroke was not posted";
+        if (r == Readiness::noDisplay || r == Readiness::targetGone || clock_.now() >= deadline) {
+            qCWarning(lcPaste, "The paste keystroke was not posted: %s", reason(r));
             return false;
         }
         clock_.sleep(options_.pollInterval);
@@ -188,26 +217,24 @@ bool KeyEventPoster::postPaste() {
 }
 
 void KeyEventPoster::postPasteWhenReady(QObject* context, std::function<void(bool)> done) {
-    pollReady(context, clock_.now() + options_.readyTimeout,
+    pollReady(context, clock_.now() + options_.readyTimeout, takeExpected(),
               std::make_shared<std::function<void(bool)>>(std::move(done)));
 }
 
-void KeyEventPoster::pollReady(QObject* context, double deadline, std::shared_ptr<std::function<void(bool)>> done) {
-    const Readiness r = readiness();
+void KeyEventPoster::pollReady(QObject* context, double deadline, std::optional<quint32> expected,
+                               std::shared_ptr<std::function<void(bool)>> done) {
+    const Readiness r = readiness(expected);
     if (r == Readiness::ready) {
         (*done)(postNow());
         return;
     }
-    if (r == Readiness::noDisplay || clock_.now() >= deadline) {
-        qCWarning(lcPaste) << "The paste keystroke was not posted:"
-                           << (r == Readiness::noDisplay  ? "no X display"
-                               : r == Readiness::keysDown ? "keys still held"
-                                                          : "focus not in the target window");
+    if (r == Readiness::noDisplay || r == Readiness::targetGone || clock_.now() >= deadline) {
+        qCWarning(lcPaste, "The paste keystroke was not posted: %s", reason(r));
         (*done)(false);
         return;
     }
     clock_.schedule(options_.pollInterval, context,
-                    [this, context, deadline, done] { pollReady(context, deadline, done); });
+                    [this, context, deadline, expected, done] { pollReady(context, deadline, expected, done); });
 }
 
 } // namespace vimo

@@ -7,16 +7,17 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vimo {
 
 class KeyEventLedger;
 
 // Posts the paste keystroke (Ctrl+V: the program's Command key is Ctrl here) with XTest on a connection of its own.
-// It posts only once the keyboard focus sits in the active window of another program and no key is held, so the
-// user's Shift or Return still being down cannot turn it into another shortcut; it waits for that at most
-// `readyTimeout` on the injected clock and reports false when it did not post. Every press is entered in the
-// ledger so the event tap knows it as ours.
+// It posts only once the keyboard focus sits in the active window of another program (or in the one window a post
+// was told to expect) and no key is held, so the user's Shift or Return still being down cannot turn it into
+// another shortcut; it waits for that at most `readyTimeout` on the injected clock and reports false when it did
+// not post. Every press is entered in the ledger so the event tap knows it as ours.
 class KeyEventPoster final : public KeyEventPosting {
 public:
     struct Options {
@@ -39,21 +40,30 @@ public:
     // Ctrl+V the keys read as down, and a post can only reach the target once the grab has ended.
     void postPasteWhenReady(QObject* context, std::function<void(bool)> done) override;
 
-    // The readiness test on its own: focus in another program's active window, no key down.
-    enum class Readiness { ready, noDisplay, focusElsewhere, keysDown };
-    Readiness readiness();
+    // The next post waits for the focus inside `window` (a top-level window of another program, given the focus
+    // back just now) rather than in whichever window is active, and fails at once when that window is gone; 0 says
+    // there is no window to paste into, and the next post fails. Holds for one post.
+    void expectFocusIn(quint32 window);
+
+    // The readiness test on its own: focus in another program's active window, or inside `expected` when given, and
+    // no key down.
+    enum class Readiness { ready, noDisplay, focusElsewhere, keysDown, targetGone };
+    Readiness readiness(std::optional<quint32> expected = std::nullopt);
 
     struct Impl;
 
 private:
     bool postNow();
-    void pollReady(QObject* context, double deadline, std::shared_ptr<std::function<void(bool)>> done);
+    std::optional<quint32> takeExpected();
+    void pollReady(QObject* context, double deadline, std::optional<quint32> expected,
+                   std::shared_ptr<std::function<void(bool)>> done);
 
     VKeyCodeResolver& resolver_;
     KeyEventLedger& ledger_;
     Clock& clock_;
     Options options_;
     std::unique_ptr<Impl> d_;
+    std::optional<quint32> expected_; // under d_'s mutex
 };
 
 } // namespace vimo

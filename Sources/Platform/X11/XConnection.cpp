@@ -10,6 +10,25 @@ xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name, bool onlyIfEx
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+bool isWithin(xcb_connection_t* c, xcb_window_t w, xcb_window_t ancestor) {
+    for (int depth = 0; c && w && depth < 64; ++depth) {
+        if (w == ancestor)
+            return true;
+        const Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!r)
+            return false;
+        w = r->parent; // none above the root
+    }
+    return false;
+}
+
+bool focusWithin(xcb_connection_t* c, xcb_window_t w) {
+    if (!c)
+        return false;
+    const Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return f && f->focus != XCB_NONE && f->focus != XCB_INPUT_FOCUS_POINTER_ROOT && isWithin(c, f->focus, w);
+}
+
 bool XConnection::connect(const QByteArray& displayName) {
     disconnect();
     int screenNumber = 0;

@@ -16,6 +16,11 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 // The atom named `name` on `c`; XCB_ATOM_NONE without an answer, or with `onlyIfExists` when no client made it yet.
 xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists = false);
 
+// Whether `w` is `ancestor` or lies inside it, its parents followed up to the root.
+bool isWithin(xcb_connection_t* c, xcb_window_t w, xcb_window_t ancestor);
+// Whether the keyboard focus is in `w` or in a window inside it.
+bool focusWithin(xcb_connection_t* c, xcb_window_t w);
+
 // One connection to an X display, with the root window of the screen it names. Each adapter keeps its own, used
 // from its own thread. It converts to the xcb handle, so xcb calls take it as they are.
 class XConnection final {

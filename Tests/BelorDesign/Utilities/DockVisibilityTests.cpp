@@ -125,3 +125,21 @@ TEST(DockVisibilityTest, WindowsShownLaterCarryTheCurrentHint) {
     f.dock.setActivationPolicy(BelorActivationPolicy::regular);
     EXPECT_TRUE(f.hints.contains(std::pair<QWidget*, bool>(later.get(), false)));
 }
+
+TEST(DockVisibilityTest, AWindowKeptOutOfTheTaskbarStaysOutUnderEitherPolicy) {
+    Fixture f;
+    f.dock.setActivationPolicy(BelorActivationPolicy::regular);
+    auto panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    BelorDockVisibility::keepOutOfTaskbar(panel.get());
+    auto plain = window("plain");
+    f.hints.clear();
+    panel->show();
+    EXPECT_EQ(f.hints, (QList<std::pair<QWidget*, bool>>{{panel.get(), true}}));
+    for (const auto policy : {BelorActivationPolicy::accessory, BelorActivationPolicy::regular}) {
+        f.hints.clear();
+        f.dock.setActivationPolicy(policy);
+        EXPECT_TRUE(f.hints.contains(std::pair<QWidget*, bool>(panel.get(), true)));
+        EXPECT_TRUE(
+            f.hints.contains(std::pair<QWidget*, bool>(plain.get(), policy == BelorActivationPolicy::accessory)));
+    }
+}

@@ -11,6 +11,8 @@ namespace vimo {
 
 namespace {
 
+constexpr const char* kKeepsOutOfTaskbar = "belorKeepsOutOfTaskbar";
+
 // Top-level widgets in the order of the application's window list (the order their windows were created);
 // QApplication::topLevelWidgets() has no defined order.
 QList<QWidget*> windowsInOrder() {
@@ -123,9 +125,14 @@ bool BelorDockVisibility::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void BelorDockVisibility::keepOutOfTaskbar(QWidget* window) {
+    if (window)
+        window->setProperty(kKeepsOutOfTaskbar, true);
+}
+
 void BelorDockVisibility::applyHint(QWidget* window) {
     if (applier_)
-        applier_(window, policy_ == BelorActivationPolicy::accessory);
+        applier_(window, policy_ == BelorActivationPolicy::accessory || window->property(kKeepsOutOfTaskbar).toBool());
 }
 
 void BelorDockVisibility::setNativeHint(NativeHint hint) {

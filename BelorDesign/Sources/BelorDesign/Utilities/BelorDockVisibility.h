@@ -56,6 +56,9 @@ public:
     static bool canBecomeMain(const QWidget* window);
     // The windows the hint applies to: top-level windows that the window manager manages.
     static bool takesHint(const QWidget* window);
+    // Keeps a window out of the taskbar under either policy: a floating panel that opens over other programs is
+    // no window to switch to, even while the program's other windows are listed.
+    static void keepOutOfTaskbar(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,6 +16,10 @@ bool runKeyTool(const QString& program, const QStringList& arguments) {
 }
 
 KeyPostTargetProcess::~KeyPostTargetProcess() {
+    stop();
+}
+
+void KeyPostTargetProcess::stop() {
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
         process_.waitForFinished(5000);

@@ -16,6 +16,8 @@ public:
     quint32 window() const { return window_; }
     // Brings the window to the front and gives it the focus (xdotool, through the window manager).
     bool activate();
+    // Ends the process; its window goes with its connection.
+    void stop();
 
     // Waits (up to a safety limit) for the next line beginning with `prefix` and returns it; lines before it are
     // kept in seen().

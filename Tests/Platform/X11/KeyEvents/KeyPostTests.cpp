@@ -175,6 +175,49 @@ TEST_F(KeyPost, TheNonBlockingPostWaitsOnTheClocksTimers) {
     EXPECT_FALSE(*outcome);
 }
 
+// A post after a focus hand-back goes into the window the focus was handed to, or nowhere: never into another
+// program's window that happens to be active, never later than the wait, never at all once that window is gone.
+TEST_F(KeyPost, AnExpectedWindowTakesThePostOrNothingDoes) {
+    KeyPostTargetProcess other;
+    ASSERT_TRUE(other.start(QStringLiteral("other")));
+    ASSERT_TRUE(other.activate());
+    KeyEventPoster poster(resolver, ledger, clock);
+    EXPECT_EQ(poster.readiness(target.window()), KeyEventPoster::Readiness::focusElsewhere);
+    EXPECT_EQ(poster.readiness(other.window()), KeyEventPoster::Readiness::ready);
+
+    poster.expectFocusIn(target.window());
+    EXPECT_FALSE(postWhileAdvancing(poster, clock)) << "the other window is active, the expected one is not";
+    ASSERT_TRUE(other.sync());
+    EXPECT_FALSE(other.seen().filter("press 55").size()) << other.seen().join('|').toStdString();
+    other.clearSeen();
+
+    // The expectation holds for one post: the next one goes to the active window as before.
+    EXPECT_TRUE(poster.postPaste());
+    ASSERT_TRUE(other.sync());
+    EXPECT_TRUE(other.seen().contains("press 55 4")) << other.seen().join('|').toStdString();
+
+    ASSERT_TRUE(target.activate());
+    poster.expectFocusIn(target.window());
+    EXPECT_TRUE(poster.postPaste());
+    EXPECT_TRUE(received().contains("press 55 4"));
+
+    // Gone, or none at all: false at once, without waiting on the clock.
+    const quint32 gone = other.window();
+    other.stop();
+    for (const quint32 window : {gone, quint32(0)}) {
+        EXPECT_EQ(poster.readiness(window), KeyEventPoster::Readiness::targetGone) << window;
+        poster.expectFocusIn(window);
+        EXPECT_FALSE(poster.postPaste()) << window;
+        std::optional<bool> outcome;
+        QObject context;
+        poster.expectFocusIn(window);
+        poster.postPasteWhenReady(&context, [&](bool posted) { outcome = posted; });
+        EXPECT_EQ(outcome, std::optional<bool>(false)) << window;
+        EXPECT_EQ(clock.sleepers(), 0);
+    }
+    EXPECT_FALSE(received().filter("press 55").size());
+}
+
 // Moves the "v" to another key through the core mapping, which the server turns into an XKB map change.
 class KeyMapSwap {
 public:

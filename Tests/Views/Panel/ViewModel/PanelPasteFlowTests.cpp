@@ -75,8 +75,12 @@ TEST_F(PanelPasteFlowTest, EachOutcomeClosesStaysOrTakesTheFocusBack) {
         c.press();
         EXPECT_EQ(closes, c.closes) << c.name;
         EXPECT_EQ(refocuses, c.refocuses) << c.name;
-        EXPECT_EQ(copiedNotices, c.copied) << c.name;
-        EXPECT_EQ(redactedNotices, c.redacted) << c.name;
+        // As std::vector: Qt 6.4 compares two empty lists by handing memcmp a null pointer.
+        EXPECT_EQ(std::vector(copiedNotices.begin(), copiedNotices.end()), std::vector(c.copied.begin(), c.copied.end()))
+            << c.name;
+        EXPECT_EQ(std::vector(redactedNotices.begin(), redactedNotices.end()),
+                  std::vector(c.redacted.begin(), c.redacted.end()))
+            << c.name;
         EXPECT_FALSE(vm->isAwaitingPaste()) << c.name;
     }
 }
