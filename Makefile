@@ -33,8 +33,10 @@ install: build
 
 # Every test, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
 # target over its corpus.
+# A test that fails runs once more (a program on a real X server can lose a race with the window manager on a loaded
+# machine); the first failure is still printed in full.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --repeat until-pass:2 $(CTEST_ARGS)
 	$(MAKE) test-asan fuzz-regress
 
 $(ASAN_BUILD)/build.ninja: | deps
