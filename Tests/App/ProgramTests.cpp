@@ -717,18 +717,7 @@ void writeSettings(const ProgramHome& home, const QByteArray& json) {
 }
 
 // The X server as any other client, a taskbar or a pager, sees it.
-struct Display {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~Display() { xcb_disconnect(c); }
-
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+struct Display : XTestConnection {
     QByteArray atomName(xcb_atom_t a) {
         xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
         QByteArray name = r ? QByteArray(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r)) : QByteArray();
@@ -758,13 +747,6 @@ struct Display {
         const bool found = r != nullptr;
         std::free(r);
         return found;
-    }
-    bool viewable(xcb_window_t w) {
-        xcb_get_window_attributes_reply_t* r =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(r);
-        return result;
     }
     bool focusWithin(xcb_window_t w) { return vimo::x11::focusWithin(c, w); }
     // The panel's window, once the program has made it.
