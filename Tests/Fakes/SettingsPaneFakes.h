@@ -1,10 +1,15 @@
 #pragma once
 
+#include "BelorUpdater/StubUpdaterService.h"
+#include "Fakes/FakeUserDefaults.h"
 #include "Fakes/NullHistoryStore.h"
+#include "Fakes/SettingsFakes.h"
 #include "Protocols/AccessibilityChecking.h"
 #include "Protocols/AppServices.h"
 #include "Protocols/KVMDetecting.h"
 #include "Protocols/PasteboardPrivacyChecking.h"
+#include "Store/SettingsStore.h"
+#include "Views/Settings/Logic/SettingsDependencies.h"
 
 #include <QStringList>
 #include <functional>
@@ -74,6 +79,31 @@ public:
     void openPasteboardPrivacySettings() override { log.append(QStringLiteral("pasteboardSettings")); }
     void requestAccessibility() override { log.append(QStringLiteral("requestAccessibility")); }
     QStringList log;
+};
+
+// Every service of the settings window as a fake, over a store whose user defaults count writes.
+struct SettingsWindowFakes {
+    std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
+    SettingsStore store{defaults};
+    FakeLoginItem login;
+    StubUpdaterService updater;
+    StatsHistory history;
+    CountingProbes probes;
+    LoggingRouter router;
+
+    SettingsDependencies dependencies() {
+        SettingsDependencies deps;
+        deps.settings = &store;
+        deps.loginItem = &login;
+        deps.updater = &updater;
+        deps.history = &history;
+        deps.accessibility = &probes;
+        deps.pasteboardPrivacy = &probes;
+        deps.kvm = &probes;
+        deps.router = &router;
+        deps.makeHotkeyStore = [] { return std::make_shared<FakeHotkeyStore>(); };
+        return deps;
+    }
 };
 
 } // namespace vimo::test

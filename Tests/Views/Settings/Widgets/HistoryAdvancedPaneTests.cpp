@@ -35,26 +35,15 @@ const QString kKey = QString::fromLatin1(SettingsStore::kSettingsKey);
 
 class PaneFixture : public test::SettingsWindowDriver {
 protected:
-    std::shared_ptr<test::FakeUserDefaults> defaults = std::make_shared<test::FakeUserDefaults>();
-    SettingsStore store{defaults};
-    test::FakeLoginItem login;
-    StubUpdaterService updater;
-    test::StatsHistory history;
-    test::CountingProbes probes;
-    test::LoggingRouter router;
+    test::SettingsWindowFakes fakes;
+    std::shared_ptr<test::FakeUserDefaults>& defaults = fakes.defaults;
+    SettingsStore& store = fakes.store;
+    test::StatsHistory& history = fakes.history;
+    test::CountingProbes& probes = fakes.probes;
+    test::LoggingRouter& router = fakes.router;
 
     void open(SettingsSection section) {
-        SettingsDependencies deps;
-        deps.settings = &store;
-        deps.loginItem = &login;
-        deps.updater = &updater;
-        deps.history = &history;
-        deps.accessibility = &probes;
-        deps.pasteboardPrivacy = &probes;
-        deps.kvm = &probes;
-        deps.router = &router;
-        deps.makeHotkeyStore = [] { return std::make_shared<test::FakeHotkeyStore>(); };
-        window = std::make_unique<SettingsWindow>(deps, section);
+        window = std::make_unique<SettingsWindow>(fakes.dependencies(), section);
         window->show();
         settle();
     }
