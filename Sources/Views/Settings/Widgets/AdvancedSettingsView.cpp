@@ -98,18 +98,17 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedSettingsModel& model, QWidget
 
 AdvancedSettingsView::~AdvancedSettingsView() = default;
 
+// Shown again also after the window comes back from being minimised: the states may have changed meanwhile, and
+// nothing probes while the pane cannot be seen.
 void AdvancedSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
     model_.refresh();
     ticker_->start();
 }
 
 void AdvancedSettingsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        ticker_->stop();
+    ticker_->stop();
 }
 
 void AdvancedSettingsView::showStatus(StatusSlot& slot, const QString& text, BelorStatusTone tone,
