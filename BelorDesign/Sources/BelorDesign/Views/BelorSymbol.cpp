@@ -120,6 +120,8 @@ const QStringList& names() {
         "wrench",
         "envelope",
         "square.grid.2x2",
+        "xmark.circle",
+        "arrow.left.arrow.right",
     };
     return list;
 }
@@ -433,6 +435,22 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         for (qreal x : {0.08, 0.56})
             for (qreal y : {0.08, 0.56})
                 r.addRoundedRect(QRectF(x, y, 0.36, 0.36), 0.07, 0.07);
+        stroke(r);
+    } else if (name == "xmark.circle") {
+        QPainterPath r = ring();
+        r.addPath(cross(0.34));
+        stroke(r);
+    } else if (name == "arrow.left.arrow.right") {
+        // Right along the top, left along the bottom.
+        QPainterPath r = line({0.1, 0.32}, {0.88, 0.32});
+        r.moveTo(0.7, 0.15);
+        r.lineTo(0.88, 0.32);
+        r.lineTo(0.7, 0.49);
+        r.moveTo(0.9, 0.68);
+        r.lineTo(0.12, 0.68);
+        r.moveTo(0.3, 0.51);
+        r.lineTo(0.12, 0.68);
+        r.lineTo(0.3, 0.85);
         stroke(r);
     } else {
         stroke(ring());
