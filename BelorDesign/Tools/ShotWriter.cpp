@@ -2,6 +2,7 @@
 
 #include "BelorDesign/Tokens/BelorAppearance.h"
 #include "BelorDesign/Tokens/BelorMotion.h"
+#include "BelorDesign/Tokens/Typography.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,7 @@ int runShots(int argc, char** argv, const QString& tool, const std::function<voi
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
+    Belor::registerFonts();                   // the faces the program itself draws with
     BelorMotion::setAnimationsEnabled(false); // still pictures: every animation at its end
     int written = 0;
     bool failed = false;

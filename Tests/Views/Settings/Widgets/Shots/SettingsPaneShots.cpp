@@ -2,10 +2,10 @@
 // sheet over the window it belongs to, centred under the title as the window manager shows it (a tool, not a
 // test). Usage: settings_pane_shots <folder>; `make screenshots` runs it with the others.
 #include "BelorUpdater/StubUpdaterService.h"
-#include "ShotWriter.h"
 #include "Fakes/FakeUserDefaults.h"
 #include "Fakes/SettingsFakes.h"
 #include "Fakes/SettingsPaneFakes.h"
+#include "ShotWriter.h"
 #include "Store/SettingsStore.h"
 #include "Support/EventLoop.h"
 #include "Views/Settings/Widgets/HistorySettingsView.h"
