@@ -115,7 +115,7 @@ void X11FocusHandoff::takeFocus(quintptr window, quint32 eventTime) {
     // answered are in that answer already.
     focused_ = xcb_window_t(window);
     const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(c_);
-    since_ = uint16_t(asked.sequence);
+    since_ = uint32_t(asked.sequence);
     const x11::Reply<xcb_get_input_focus_reply_t> now(xcb_get_input_focus_reply(c_, asked, nullptr));
     const bool inside = now && now->focus != XCB_NONE && now->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
                         x11::isWithin(c_, now->focus, focused_);
@@ -139,8 +139,8 @@ bool X11FocusHandoff::nativeEventFilter(const QByteArray& eventType, void* messa
     // FocusIn and FocusOut share one layout. A keyboard grab beginning or ending (the hotkey's own, a menu's)
     // leaves the focus where it is; so does a move between the window and a window inside it.
     const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
-    if (focus->event != focused_ || int16_t(uint16_t(focus->sequence - since_)) < 0 ||
-        focus->mode == XCB_NOTIFY_MODE_GRAB || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+    if (focus->event != focused_ || int32_t(ev->full_sequence - since_) < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB ||
+        focus->detail == XCB_NOTIFY_DETAIL_POINTER)
         return false;
     if (type == XCB_FOCUS_IN)
         focus_ = Focus::inside;

@@ -42,7 +42,7 @@ private:
     enum class Focus { asked, inside, left };
     xcb_window_t focused_ = XCB_WINDOW_NONE;
     Focus focus_ = Focus::asked;
-    uint16_t since_ = 0; // the sequence number of the request that read the focus then
+    uint32_t since_ = 0; // the sequence number of the request that read the focus then
 };
 
 } // namespace vimo
