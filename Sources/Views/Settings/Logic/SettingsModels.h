@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Views/Settings/Logic/AboutSettingsModel.h"
+#include "Views/Settings/Logic/CleanupSettingsModel.h"
 #include "Views/Settings/Logic/GeneralSettingsModel.h"
+#include "Views/Settings/Logic/PasteSettingsModel.h"
+#include "Views/Settings/Logic/PrivacySettingsModel.h"
 #include "Views/Settings/Logic/SettingsDependencies.h"
 
 #include <QObject>
@@ -19,10 +22,19 @@ public:
 
     GeneralSettingsModel& general() const { return *general_; }
     AboutSettingsModel& about() const { return *about_; }
+    // Made the first time their pane is shown, from the services they need (the application catalog, the
+    // install checker, the history), which a window that never shows them may lack.
+    PrivacySettingsModel& privacy();
+    PasteSettingsModel& paste();
+    CleanupSettingsModel& cleanup();
 
 private:
+    SettingsDependencies deps_;
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<AboutSettingsModel> about_;
+    std::unique_ptr<PrivacySettingsModel> privacy_;
+    std::unique_ptr<PasteSettingsModel> paste_;
+    std::unique_ptr<CleanupSettingsModel> cleanup_;
 };
 
 } // namespace vimo

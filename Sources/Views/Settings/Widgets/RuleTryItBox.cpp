@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -61,7 +62,6 @@ RuleTryItBox::RuleTryItBox(QWidget* parent)
         if (onSampleEdited)
             onSampleEdited(text);
     });
-    connect(sampleField_, &QLineEdit::returnPressed, this, [this] { setEditing(false); });
     column->addWidget(sampleField_);
 
     detail_->setStyleSheet(
@@ -107,6 +107,14 @@ bool RuleTryItBox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == sampleField_ && event->type() == QEvent::FocusOut)
         setEditing(false);
+    // Return ends the sample's edit and goes no further: it must not press the sheet's Save.
+    if (watched == sampleField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            setEditing(false);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

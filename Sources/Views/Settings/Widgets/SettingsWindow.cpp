@@ -9,7 +9,10 @@
 #include "Store/SettingsStore.h"
 #include "Views/Settings/Logic/SettingsSections.h"
 #include "Views/Settings/Widgets/AboutSettingsView.h"
+#include "Views/Settings/Widgets/CleanupSettingsView.h"
 #include "Views/Settings/Widgets/GeneralSettingsView.h"
+#include "Views/Settings/Widgets/PasteSettingsView.h"
+#include "Views/Settings/Widgets/PrivacySettingsView.h"
 #include "Views/Settings/Widgets/UpdatesSettingsView.h"
 #include "Views/Shared/VimoColors.h"
 
@@ -125,6 +128,15 @@ QWidget* SettingsWindow::makePane(SettingsSection section) {
     switch (section) {
     case SettingsSection::general:
         pane = new GeneralSettingsView(models_->general(), deps_.makeHotkeyStore());
+        break;
+    case SettingsSection::privacy:
+        pane = new PrivacySettingsView(models_->privacy(), deps_.appIcons);
+        break;
+    case SettingsSection::paste:
+        pane = new PasteSettingsView(models_->paste(), deps_.appIcons);
+        break;
+    case SettingsSection::cleanup:
+        pane = new CleanupSettingsView(models_->cleanup(), deps_.appIcons);
         break;
     case SettingsSection::updates:
         pane = new UpdatesSettingsView(deps_.updater, deps_.isTeamSigned);

@@ -1,11 +1,13 @@
 // The settings window offscreen, driven by object name as a user would: clicks on the sidebar and the controls,
 // keys in the recorder and the sheets. The store runs over user defaults that count writes.
+#include "AppListFakes.h"
 #include "BelorDesign/Components/BelorShortcutRecorderModel.h"
 #include "BelorDesign/Views/BelorButton.h"
 #include "BelorDesign/Views/BelorSettingsShell.h"
 #include "BelorDesign/Views/BelorShortcutRecorder.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Fakes/FakeUserDefaults.h"
+#include "Fakes/NullHistoryStore.h"
 #include "Fakes/SettingsFakes.h"
 #include "Store/SettingsStore.h"
 #include "Support/EventLoop.h"
@@ -57,6 +59,9 @@ protected:
     test::FakeLoginItem login;
     std::shared_ptr<test::FakeHotkeyStore> hotkeys = std::make_shared<test::FakeHotkeyStore>();
     CountingUpdater updater;
+    test::FakeAppListing listing;
+    test::FakeInstallChecker installed;
+    test::NullHistoryStore history;
     std::unique_ptr<SettingsWindow> window;
 
     void open(SettingsSection section = SettingsSection::general, bool teamSigned = false) {
@@ -64,6 +69,9 @@ protected:
         deps.settings = &store;
         deps.loginItem = &login;
         deps.updater = &updater;
+        deps.appList = &listing;
+        deps.appInstalls = &installed;
+        deps.history = &history;
         deps.isTeamSigned = teamSigned;
         auto h = hotkeys;
         deps.makeHotkeyStore = [h] { return h; };
@@ -101,9 +109,9 @@ TEST_F(WindowFixture, OpensAtTheAskedSectionAsAFixedWindowWithItsTitle) {
     } cases[] = {
         {SettingsSection::general, "settings.general"},
         {SettingsSection::history, "settings.history.placeholder"},
-        {SettingsSection::privacy, "settings.privacy.placeholder"},
-        {SettingsSection::paste, "settings.paste.placeholder"},
-        {SettingsSection::cleanup, "settings.cleanup.placeholder"},
+        {SettingsSection::privacy, "settings.privacy"},
+        {SettingsSection::paste, "settings.paste"},
+        {SettingsSection::cleanup, "settings.cleanup"},
         {SettingsSection::updates, "settings.updates"},
         {SettingsSection::advanced, "settings.advanced.placeholder"},
         {SettingsSection::about, "settings.about"},
