@@ -87,8 +87,9 @@ void PasteSettingsModel::flushCustomSeparator() {
         return;
     const MergeSeparator next = MergeSeparator::custom(*pending_);
     pending_.reset();
-    lastWrite_ = clock_.now();
     set(&VimoSettings::mergeSeparator, next);
+    // From the end of the write, so the preparations it sets off are a whole interval apart however long it took.
+    lastWrite_ = clock_.now();
 }
 
 } // namespace vimo
