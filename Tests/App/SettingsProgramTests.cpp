@@ -3,11 +3,7 @@
 // built in this process with the same fonts and style on the same server, puts them.
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Views/BelorAppPickerSheet.h"
-#include "BelorUpdater/StubUpdaterService.h"
 #include "EventTapFakeKeyboard.h"
-#include "Fakes/FakeUserDefaults.h"
-#include "Fakes/NullHistoryStore.h"
-#include "Fakes/SettingsFakes.h"
 #include "KeyPostTargetProcess.h"
 #include "ProgramRunner.h"
 #include "Support/TestEnvironment.h"
@@ -15,7 +11,7 @@
 #include "Views/Settings/Widgets/CleanupSettingsView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 
-#include "../Views/Settings/AppLists/AppListFakes.h"
+#include "../Views/Settings/Panes/SettingsServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,29 +43,13 @@ int storedClips(const QString& databasePath) {
 }
 
 // The settings window as the program builds it, over services that answer as the test's desktop does.
-struct LocalWindow {
-    std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
-    SettingsStore store{defaults};
-    FakeLoginItem login;
-    std::shared_ptr<FakeHotkeyStore> hotkeys = std::make_shared<FakeHotkeyStore>();
-    StubUpdaterService updater;
-    FakeAppListing listing;
-    FakeInstallChecker installed;
-    NullHistoryStore history;
+struct LocalWindow : SettingsServices {
     std::unique_ptr<SettingsWindow> window;
 
     explicit LocalWindow(SettingsSection section) {
         static const bool fonts = (Belor::registerFonts(), true);
         (void)fonts;
-        SettingsDependencies deps;
-        deps.settings = &store;
-        deps.loginItem = &login;
-        deps.updater = &updater;
-        deps.appList = &listing;
-        deps.appInstalls = &installed;
-        deps.history = &history;
-        deps.makeHotkeyStore = [h = hotkeys] { return h; };
-        window = std::make_unique<SettingsWindow>(deps, section);
+        window = std::make_unique<SettingsWindow>(deps(), section);
         window->show();
         QTest::qWaitForWindowExposed(window.get());
     }

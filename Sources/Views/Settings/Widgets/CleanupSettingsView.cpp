@@ -144,6 +144,8 @@ QWidget* CleanupSettingsView::makeRow(const CleanupRule& rule) {
     QLabel* name = belorPlainLabel(rule.name, BelorFont::body(), row);
     name->setObjectName(QStringLiteral("name"));
     name->setTextInteractionFlags(Qt::NoTextInteraction);
+    name->setWordWrap(true); // a long name wraps rather than pushing the switch out of the pane
+    name->setMinimumWidth(1);
     belorFollowAppearance(name, [name] { belorSetTextColor(name, BelorColors::text().resolved()); });
     line->addWidget(name, 1, Qt::AlignVCenter);
     QLabel* scope = belorPlainLabel(CleanupSettingsModel::scopeText(rule), BelorFont::body(), row);

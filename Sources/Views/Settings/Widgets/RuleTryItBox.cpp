@@ -2,6 +2,7 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "Views/Settings/Widgets/PlainLabel.h"
+#include "Views/Settings/Widgets/SettingsForm.h"
 #include "Views/Shared/VimoColors.h"
 
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vimo {
@@ -21,7 +23,7 @@ const QString kSampleID = QStringLiteral("settings.cleanup.rule.sample");
 
 QFont monospaced() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11.5);
+    font.setPixelSize(12); // the size of the editor's other monospaced fields
     return font;
 }
 
@@ -116,6 +118,11 @@ bool RuleTryItBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void RuleTryItBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSettingsCard(p, rect());
 }
 
 void RuleTryItBox::refresh() {
