@@ -174,6 +174,7 @@ SettingsDependencies AppDelegate::settingsDependencies() {
     deps.cleaner = &root_->cleaner();
     deps.appList = &root_->appList();
     deps.appInstalls = &root_->appInstalls();
+    deps.appIcons = &root_->appIcons();
     deps.kvm = &root_->kvm();
     deps.accessibility = &root_->accessibility();
     deps.pasteboardPrivacy = &root_->pasteboardPrivacy();

@@ -7,12 +7,19 @@
 // The History pane reads a real history of VIMO_BENCH_ITEMS clips (default 10,000), the Advanced pane the real
 // probes. Then, on the GUI thread: one Advanced refresh (the three probes), the history's statistics, and what
 // Clear History costs: clearUnpinned() itself, and the longest the GUI thread waits while the pane runs it.
+// Then, in the Paste pane, typing into the custom separator: every settings write makes capture prepare the
+// current clipboard again, so the writes are counted per keystroke and per 100 ms, at a fast typist's pace and at
+// key repeat, with the writes coalesced as the program does and without. And in the rule editor sheet, one
+// keystroke in the try-it sample of 1 KB until the sheet has drawn its new preview, and a keystroke that makes the
+// pattern catastrophic, until the sheet answers again.
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/LaunchAtLogin.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Engine/Capture/KVMDetector.h"
 #include "Engine/Storage/HistoryStore.h"
+#include "Platform/Linux/AppListProvider.h"
 #include "Platform/Linux/SystemProcessLister.h"
+#include "Platform/Linux/WorkspaceAppInstallChecker.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SystemPasteboardPrivacy.h"
 #include "Protocols/AppServices.h"
@@ -23,12 +30,16 @@
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/Settings/Logic/AdvancedSettingsModel.h"
 #include "Views/Settings/Logic/HistorySettingsModel.h"
+#include "Views/Settings/Widgets/CleanupSettingsView.h"
+#include "Views/Settings/Widgets/PasteSettingsView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +185,110 @@ void report(const char* what, const QList<double>& runs) {
                 *std::max_element(runs.begin(), runs.end()));
 }
 
+// One typed character, as the keyboard sends it.
+void typeKey(QWidget* field, QChar c) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(field, &press);
+    QCoreApplication::sendEvent(field, &release);
+}
+
+// Runs the event loop for `ms` milliseconds of real time.
+void spin(double ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.nsecsElapsed() / 1e6 < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// 40 keystrokes into the custom separator field `gapMs` apart; each store change is one preparation.
+void separatorTyping(SettingsStore& store, const SettingsDependencies& deps, double interval, double gapMs) {
+    constexpr int kKeys = 40;
+    store.update([](VimoSettings& s) { s.mergeSeparator = MergeSeparator::custom(QString()); });
+    PasteSettingsModel model(store, *deps.appList, *deps.appInstalls, SystemClock::shared(), interval);
+    PasteSettingsView pane(model, nullptr);
+    pane.show();
+    spin(20);
+    int preparations = 0;
+    QList<double> stamps;
+    QElapsedTimer t;
+    const auto connection = QObject::connect(&store, &SettingsStore::changed, [&] {
+        ++preparations;
+        stamps.append(t.nsecsElapsed() / 1e6);
+    });
+    t.start();
+    for (int i = 0; i < kKeys; ++i) {
+        typeKey(pane.customSeparatorField(), QChar(u'a' + i % 26));
+        spin(gapMs);
+    }
+    spin(150); // the last coalesced write
+    QObject::disconnect(connection);
+    int worst = 0; // the most preparations in any 100 ms
+    for (qsizetype i = 0; i < stamps.size(); ++i) {
+        int n = 0;
+        for (qsizetype j = i; j < stamps.size() && stamps[j] - stamps[i] < 100; ++j)
+            ++n;
+        worst = std::max(worst, n);
+    }
+    const bool complete = store.snapshot().mergeSeparator.customText.size() == kKeys;
+    std::printf("%-11s %6.0f %8d %10.2f %14d %9s\n", interval > 0 ? "coalesced" : "every key", gapMs, preparations,
+                double(preparations) / kKeys, worst, complete ? "yes" : "NO");
+}
+
+// Keystrokes into the rule editor sheet's fields, each timed until the sheet has drawn its new preview.
+void tryItTyping(SettingsStore& store, AppListing& apps) {
+    CleanupSettingsModel model(store, apps);
+    CleanupSettingsView pane(model, nullptr);
+    pane.show();
+    model.beginAdd();
+    RuleEditorSheet* sheet = pane.sheet();
+    RuleEditorModel& editor = *model.editor();
+    spin(50);
+    QString sample;
+    while (sample.size() < 1024)
+        sample += QStringLiteral(
+            "[10:42] ana@example.com wrote: see https://example.org/x?utm_source=mail and call 555-0100. ");
+    sample.truncate(1023);
+    editor.setPattern(QStringLiteral("(\\w+)@(\\w+)\\.com"));
+    editor.setReplacement(QStringLiteral("$1 at $2"));
+    editor.setSample(sample);
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("settings.cleanup.rule.sample"));
+    field->setFocus();
+    spin(50);
+    auto keystroke = [&](QWidget* target, QChar c) {
+        QElapsedTimer t;
+        t.start();
+        typeKey(target, c);
+        sheet->repaint(); // drawn now, as the next frame would
+        return t.nsecsElapsed() / 1e6;
+    };
+    QList<double> runs;
+    for (int i = 0; i < 100; ++i) {
+        field->setText(sample); // back to 1,023 characters, the cursor at the end
+        runs.append(keystroke(field, QChar(u'x')));
+    }
+    std::printf("\nrule editor, one keystroke in a 1 KB try-it sample to the drawn preview, ms: median %.2f  p95 "
+                "%.2f  max %.2f\n",
+                percentile(runs, 0.5), percentile(runs, 0.95), *std::max_element(runs.begin(), runs.end()));
+
+    // "(a+)" becomes "(a+)+$" with the "$" typed last; the sample cannot match, so the search backtracks.
+    QString as(1023, u'a');
+    editor.setSample(as + QStringLiteral("!"));
+    auto* find = sheet->findChild<QLineEdit*>(QStringLiteral("settings.cleanup.rule.find"));
+    QList<double> catastrophic;
+    for (int i = 0; i < 10; ++i) {
+        find->setText(QStringLiteral("(a+)+"));
+        editor.setPattern(find->text());
+        catastrophic.append(keystroke(find, QChar(u'$')));
+    }
+    const bool timedOut = editor.preview().kind == RuleEditorModel::Preview::Kind::timedOut;
+    std::printf("catastrophic pattern (a+)+$ on 1 KB, keystroke to the drawn answer, ms: median %.1f  max %.1f  "
+                "(budget 100 + 20); preview says it took too long: %s\n",
+                percentile(catastrophic, 0.5), *std::max_element(catastrophic.begin(), catastrophic.end()),
+                timedOut ? "yes" : "NO");
+    model.cancelEditor();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +322,10 @@ int main(int argc, char** argv) {
     deps.pasteboardPrivacy = &pasteboard;
     deps.kvm = &kvm;
     deps.router = &router;
+    AppListProvider apps;
+    WorkspaceAppInstallChecker installs;
+    deps.appList = &apps;
+    deps.appInstalls = &installs;
     deps.makeHotkeyStore = [] { return std::make_shared<DefaultHotkey>(); };
 
     std::printf("settings window, open to first paint of the pane (%s), %d warm runs per section, ms\n",
@@ -260,5 +379,12 @@ int main(int argc, char** argv) {
     }
     report("clearUnpinned() itself (3 runs)", clears);
     report("longest GUI turn while the pane clears", stalls);
+    std::printf("\ncustom separator, 40 keystrokes; each store change makes capture prepare the clipboard again\n");
+    std::printf("%-11s %6s %8s %10s %14s %9s\n", "writes", "gap ms", "writes", "per key", "most in 100ms", "last kept");
+    for (const double gap : {120.0, 60.0, 30.0})
+        for (const double interval : {0.0, PasteSettingsModel::kCustomWriteInterval})
+            separatorTyping(store, deps, interval, gap);
+
+    tryItTyping(store, apps);
     return 0;
 }

@@ -6,9 +6,11 @@
 namespace vimo {
 
 class AccessibilityChecking;
+class AppIconProviding;
 class AppInstallChecking;
 class AppListing;
 class AppRouting;
+class Clock;
 class DateProviding;
 class HistoryStoring;
 class HotkeyStoring;
@@ -28,12 +30,14 @@ struct SettingsDependencies {
     const TextCleaning* cleaner = nullptr;
     AppListing* appList = nullptr;
     const AppInstallChecking* appInstalls = nullptr;
+    AppIconProviding* appIcons = nullptr; // none: chips and pickers show letter tiles
     const KVMDetecting* kvm = nullptr;
     AccessibilityChecking* accessibility = nullptr;
     const PasteboardPrivacyChecking* pasteboardPrivacy = nullptr;
     LoginItemManaging* loginItem = nullptr;
     AppRouting* router = nullptr;
     const DateProviding* dateProvider = nullptr;
+    Clock* clock = nullptr; // none: the system clock
     UpdaterService* updater = nullptr;
     bool isTeamSigned = false;
     // A new store over the global shortcut registry's "togglePanel", for each General pane that shows the hotkey.

@@ -2,8 +2,11 @@
 
 #include "Views/Settings/Logic/AboutSettingsModel.h"
 #include "Views/Settings/Logic/AdvancedSettingsModel.h"
+#include "Views/Settings/Logic/CleanupSettingsModel.h"
 #include "Views/Settings/Logic/GeneralSettingsModel.h"
 #include "Views/Settings/Logic/HistorySettingsModel.h"
+#include "Views/Settings/Logic/PasteSettingsModel.h"
+#include "Views/Settings/Logic/PrivacySettingsModel.h"
 #include "Views/Settings/Logic/SettingsDependencies.h"
 
 #include <QObject>
@@ -25,12 +28,21 @@ public:
     // None when the window was given none of the probes or no router (a test of other panes).
     AdvancedSettingsModel* advanced() const { return advanced_.get(); }
     AboutSettingsModel& about() const { return *about_; }
+    // Made the first time their pane is shown, from the services they need (the application catalog, the
+    // install checker, the history), which a window that never shows them may lack.
+    PrivacySettingsModel& privacy();
+    PasteSettingsModel& paste();
+    CleanupSettingsModel& cleanup();
 
 private:
+    SettingsDependencies deps_;
     std::unique_ptr<GeneralSettingsModel> general_;
     std::unique_ptr<HistorySettingsModel> history_;
     std::unique_ptr<AdvancedSettingsModel> advanced_;
     std::unique_ptr<AboutSettingsModel> about_;
+    std::unique_ptr<PrivacySettingsModel> privacy_;
+    std::unique_ptr<PasteSettingsModel> paste_;
+    std::unique_ptr<CleanupSettingsModel> cleanup_;
 };
 
 } // namespace vimo

@@ -9,7 +9,7 @@
 #include "Views/Settings/Logic/SettingsChoices.h"
 #include "Views/Settings/Widgets/ChoicePicker.h"
 #include "Views/Settings/Widgets/SettingsConfirmationView.h"
-#include "Views/Settings/Widgets/SettingsControls.h"
+#include "Views/Settings/Widgets/PaneControls.h"
 #include "Views/Settings/Widgets/SettingsForm.h"
 
 #include <QHBoxLayout>

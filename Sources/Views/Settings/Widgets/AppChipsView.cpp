@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kSpacing = 6;
 constexpr int kChipHeight = 26;
+constexpr int kMaxNameWidth = 240;
 
 // Lays its items out with ChipFlowLayout: each at its size hint, rows wrapped at the available width.
 class FlowLayout final : public QLayout {
@@ -131,9 +133,10 @@ QWidget* AppChipsView::makeChip(const AppRef& app) {
     glyph->setObjectName(QStringLiteral("glyph"));
     glyph->setFixedSize(18, 18);
     glyph->setAlignment(Qt::AlignCenter);
+    // The subdued text colour as the tile: the border colour is too close to the surface for the letter to read.
     glyph->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; font-size: 10px;"
                                         " font-weight: bold;")
-                             .arg(css(BelorColors::border()), css(BelorColors::surface())));
+                             .arg(css(BelorColors::textSubdued()), css(BelorColors::surface())));
     if (const QIcon icon = iconFor ? iconFor(app.bundleID) : QIcon(); !icon.isNull()) {
         glyph->clear();
         glyph->setStyleSheet(QString());
@@ -144,6 +147,12 @@ QWidget* AppChipsView::makeChip(const AppRef& app) {
     QLabel* name = plainLabel(app.name, chip);
     name->setObjectName(QStringLiteral("name"));
     name->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(css(BelorColors::text())));
+    // A name from a desktop file can be of any length: a chip never grows wider than a pane's row.
+    name->setMaximumWidth(kMaxNameWidth);
+    QFont font = name->font();
+    font.setPixelSize(12); // as the style sheet sets it
+    if (const QString shown = QFontMetrics(font).elidedText(app.name, Qt::ElideRight, kMaxNameWidth); shown != app.name)
+        name->setText(shown);
     row->addWidget(name);
 
     auto* remove = new QToolButton(chip);

@@ -9,7 +9,7 @@
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/Settings/Logic/SettingsChoices.h"
 #include "Views/Settings/Widgets/ChoicePicker.h"
-#include "Views/Settings/Widgets/SettingsControls.h"
+#include "Views/Settings/Widgets/PaneControls.h"
 #include "Views/Settings/Widgets/SettingsForm.h"
 
 #include <QHBoxLayout>
@@ -22,11 +22,7 @@ namespace vimo {
 GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::shared_ptr<HotkeyStoring> hotkeys,
                                          QWidget* parent)
     : QWidget(parent), model_(model), hotkey_(std::make_unique<PanelHotkey>(hotkeys)) {
-    setObjectName(QStringLiteral("settings.general"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(this);
-    layout->addWidget(form);
+    SettingsForm* form = settingsPaneForm(this, QStringLiteral("settings.general"));
     QWidget* content = form->content();
 
     const VimoSettings settings = model_.store().snapshot();
@@ -76,9 +72,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     panel->addWidget(showPreviewPane_);
 
     connect(launchAtLogin_, &BelorToggle::toggled, this, [this](bool on) { model_.setLaunchAtLogin(on); });
-    connect(showInDock_, &BelorToggle::toggled, this, [this](bool on) { model_.set(&VimoSettings::showInDock, on); });
-    connect(showPreviewPane_, &BelorToggle::toggled, this,
-            [this](bool on) { model_.set(&VimoSettings::showPreviewPane, on); });
+    writeOnToggle(showInDock_, model_, &VimoSettings::showInDock);
+    writeOnToggle(showPreviewPane_, model_, &VimoSettings::showPreviewPane);
     connect(recorder_, &BelorShortcutRecorder::shortcutChanged, this, [this] {
         hotkey_->setShortcut(recorder_->shortcut());
         showShortcutSaved();

@@ -7,7 +7,7 @@
 #include "BelorDesign/Views/BelorViewSupport.h"
 #include "Views/Settings/Widgets/ChoicePicker.h"
 #include "Views/Settings/Widgets/SettingsConfirmationView.h"
-#include "Views/Settings/Widgets/SettingsControls.h"
+#include "Views/Settings/Widgets/PaneControls.h"
 #include "Views/Settings/Widgets/SettingsForm.h"
 #include "Views/Settings/Widgets/SettingsMeterBar.h"
 

@@ -2,14 +2,17 @@
 
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "Views/Settings/Widgets/PlainLabel.h"
+#include "Views/Settings/Widgets/SettingsForm.h"
 #include "Views/Shared/VimoColors.h"
 
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vimo {
@@ -20,7 +23,7 @@ const QString kSampleID = QStringLiteral("settings.cleanup.rule.sample");
 
 QFont monospaced() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11.5);
+    font.setPixelSize(12); // the size of the editor's other monospaced fields
     return font;
 }
 
@@ -61,7 +64,6 @@ RuleTryItBox::RuleTryItBox(QWidget* parent)
         if (onSampleEdited)
             onSampleEdited(text);
     });
-    connect(sampleField_, &QLineEdit::returnPressed, this, [this] { setEditing(false); });
     column->addWidget(sampleField_);
 
     detail_->setStyleSheet(
@@ -107,7 +109,20 @@ bool RuleTryItBox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == sampleField_ && event->type() == QEvent::FocusOut)
         setEditing(false);
+    // Return ends the sample's edit and goes no further: it must not press the sheet's Save.
+    if (watched == sampleField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            setEditing(false);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void RuleTryItBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSettingsCard(p, rect());
 }
 
 void RuleTryItBox::refresh() {

@@ -1,8 +1,11 @@
 #include "Views/Settings/Widgets/SettingsConfirmationView.h"
 
+#include "Views/Settings/Widgets/PaneControls.h"
+
 #include "BelorDesign/Tokens/BelorColor.h"
 #include "BelorDesign/Tokens/BelorFont.h"
 #include "BelorDesign/Views/BelorViewSupport.h"
+#include "Views/Settings/Widgets/PaneControls.h"
 #include "Views/Settings/Widgets/VimoMarkView.h"
 
 #include <QHBoxLayout>
@@ -131,15 +134,7 @@ void SettingsConfirmationPresenter::setConfirmation(std::optional<SettingsConfir
         confirmation_.reset();
     });
     sheet_ = sheet;
-    // A window does not take its parent's palette: the settings window's surface and accent are set again.
-    QPointer<QWidget> pane = pane_;
-    belorFollowAppearance(sheet, [sheet, pane] {
-        QPalette palette = sheet->palette();
-        palette.setColor(QPalette::Window, BelorColors::surface().resolved());
-        if (pane)
-            palette.setColor(QPalette::Highlight, pane->palette().color(QPalette::Highlight));
-        sheet->setPalette(palette);
-    });
+    followSheetPalette(sheet, pane_);
     sheet->show();
     sheet->raise();
     sheet->activateWindow();

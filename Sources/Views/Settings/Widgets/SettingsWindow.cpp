@@ -10,8 +10,11 @@
 #include "Views/Settings/Logic/SettingsSections.h"
 #include "Views/Settings/Widgets/AboutSettingsView.h"
 #include "Views/Settings/Widgets/AdvancedSettingsView.h"
+#include "Views/Settings/Widgets/CleanupSettingsView.h"
 #include "Views/Settings/Widgets/GeneralSettingsView.h"
 #include "Views/Settings/Widgets/HistorySettingsView.h"
+#include "Views/Settings/Widgets/PasteSettingsView.h"
+#include "Views/Settings/Widgets/PrivacySettingsView.h"
 #include "Views/Settings/Widgets/UpdatesSettingsView.h"
 #include "Views/Shared/VimoColors.h"
 
@@ -130,6 +133,15 @@ QWidget* SettingsWindow::makePane(SettingsSection section) {
         break;
     case SettingsSection::history:
         pane = models_->history() ? new HistorySettingsView(*models_->history()) : emptyPane(section);
+        break;
+    case SettingsSection::privacy:
+        pane = new PrivacySettingsView(models_->privacy(), deps_.appIcons);
+        break;
+    case SettingsSection::paste:
+        pane = new PasteSettingsView(models_->paste(), deps_.appIcons);
+        break;
+    case SettingsSection::cleanup:
+        pane = new CleanupSettingsView(models_->cleanup(), deps_.appIcons);
         break;
     case SettingsSection::updates:
         pane = new UpdatesSettingsView(deps_.updater, deps_.isTeamSigned);

@@ -1,11 +1,13 @@
 // The settings window offscreen, driven by object name as a user would: clicks on the sidebar and the controls,
 // keys in the recorder and the sheets. The store runs over user defaults that count writes.
+#include "AppListFakes.h"
 #include "BelorDesign/Components/BelorShortcutRecorderModel.h"
 #include "BelorDesign/Views/BelorButton.h"
 #include "BelorDesign/Views/BelorSettingsShell.h"
 #include "BelorDesign/Views/BelorShortcutRecorder.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Fakes/FakeUserDefaults.h"
+#include "Fakes/NullHistoryStore.h"
 #include "Fakes/SettingsFakes.h"
 #include "Store/SettingsStore.h"
 #include "Support/EventLoop.h"
@@ -58,12 +60,18 @@ protected:
     test::FakeLoginItem login;
     std::shared_ptr<test::FakeHotkeyStore> hotkeys = std::make_shared<test::FakeHotkeyStore>();
     CountingUpdater updater;
+    test::FakeAppListing listing;
+    test::FakeInstallChecker installed;
+    test::NullHistoryStore history;
 
     void open(SettingsSection section = SettingsSection::general, bool teamSigned = false) {
         SettingsDependencies deps;
         deps.settings = &store;
         deps.loginItem = &login;
         deps.updater = &updater;
+        deps.appList = &listing;
+        deps.appInstalls = &installed;
+        deps.history = &history;
         deps.isTeamSigned = teamSigned;
         auto h = hotkeys;
         deps.makeHotkeyStore = [h] { return h; };
@@ -87,10 +95,10 @@ TEST_F(WindowFixture, OpensAtTheAskedSectionAsAFixedWindowWithItsTitle) {
         const char* pane;
     } cases[] = {
         {SettingsSection::general, "settings.general"},
-        {SettingsSection::history, "settings.history.placeholder"},
-        {SettingsSection::privacy, "settings.privacy.placeholder"},
-        {SettingsSection::paste, "settings.paste.placeholder"},
-        {SettingsSection::cleanup, "settings.cleanup.placeholder"},
+        {SettingsSection::history, "settings.history"},
+        {SettingsSection::privacy, "settings.privacy"},
+        {SettingsSection::paste, "settings.paste"},
+        {SettingsSection::cleanup, "settings.cleanup"},
         {SettingsSection::updates, "settings.updates"},
         {SettingsSection::advanced, "settings.advanced.placeholder"},
         {SettingsSection::about, "settings.about"},
@@ -118,7 +126,7 @@ TEST_F(WindowFixture, ChoosingASectionBuildsItsPaneAnewAndKeepsThePaneModels) {
     GeneralSettingsModel* model = &window->models().general();
     choose(SettingsSection::history);
     EXPECT_EQ(window->selection(), SettingsSection::history);
-    EXPECT_EQ(window->pane()->objectName(), QStringLiteral("settings.history.placeholder"));
+    EXPECT_EQ(window->pane()->objectName(), QStringLiteral("settings.history"));
     EXPECT_EQ(window->findChildren<GeneralSettingsView*>().size(), 0) << "the General pane is gone";
     choose(SettingsSection::general);
     EXPECT_NE(window->pane(), first);
