@@ -700,6 +700,8 @@ TEST(AppDelegateTest, WithoutACompletedFirstRunTheSettingsArgumentIsNotLookedAt)
 // While the hotkey's keys are down, its passive grab is an active keyboard grab of our own: the panel it opens
 // reads no secure input from it. Another client's grab, a password prompt's, still shows the banner.
 TEST(AppDelegateTest, AHotkeyOpeningShowsNoSecureInputBannerWhileItsKeysAreStillDown) {
+    // Without it the first-run window would open too, and its mapping could take the focus from the panel.
+    completeFirstRun();
     AppDelegate delegate(AppDelegate::Options{{}, {}});
     delegate.applicationDidFinishLaunching();
     PanelController& panel = *delegate.panelController();
