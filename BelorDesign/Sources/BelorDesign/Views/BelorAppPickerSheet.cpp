@@ -125,7 +125,8 @@ BelorAppPickerSheet::BelorAppPickerSheet(QList<BelorAppPickerItem> items, QSet<Q
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    belorSlimScrollBar(scroll->verticalScrollBar());
     auto* listWidget = new QWidget(scroll);
     list_ = new QVBoxLayout(listWidget);
     list_->setContentsMargins(0, 0, 0, 0);

@@ -1,12 +1,14 @@
 #include "BelorDesign/Views/BelorViewSupport.h"
 
 #include "BelorDesign/Tokens/BelorAppearance.h"
+#include "BelorDesign/Tokens/BelorColor.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -130,6 +132,20 @@ void belorSetAccessibleValue(QWidget* widget, const QString& value) {
 
 QString belorAccessibleValue(const QWidget* widget) {
     return widget->property(kValue).toString();
+}
+
+void belorSlimScrollBar(QScrollBar* bar) {
+    belorFollowAppearance(bar, [bar] {
+        const QColor thumb = belorWithOpacity(BelorColors::textSubdued().resolved(), 0.45);
+        bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                                          " min-height: 24px; margin: 1px; }"
+                                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                                          " { height: 0; border: none; }"
+                                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                                          " { background: transparent; }")
+                               .arg(thumb.name(QColor::HexArgb)));
+    });
 }
 
 } // namespace vimo

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPainter;
+class QScrollBar;
 class QRectF;
 class QWidget;
 
@@ -20,6 +21,9 @@ QLabel* belorPlainLabel(const QString& text, const QFont& font, QWidget* parent 
 void belorSetTextColor(QWidget* widget, const QColor& color);
 void belorFillRoundedRect(QPainter& p, const QRectF& rect, qreal radius, const QColor& color);
 void belorStrokeRoundedRect(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+// A slim vertical scroll indicator in the window's own colours, light or dark, instead of the style's full bar with
+// its arrows (which Fusion draws light in either appearance).
+void belorSlimScrollBar(QScrollBar* bar);
 
 // Accessibility traits that plain widgets do not have: a role (header, button) and the selected state.
 void belorSetAccessibleRole(QWidget* widget, QAccessible::Role role);

@@ -203,19 +203,7 @@ void PanelQuickLookView::rebuildContent() {
     scroll_->setWidgetResizable(true);
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
-    // A slim indicator in the window's own colours, not the style's full scroll bar with arrows.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    belorFollowAppearance(bar, [bar] {
-        const QColor thumb = belorWithOpacity(BelorColors::textSubdued().resolved(), 0.45);
-        bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
-                                          " min-height: 24px; margin: 1px; }"
-                                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                                          " { height: 0; border: none; }"
-                                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                                          " { background: transparent; }")
-                               .arg(thumb.name(QColor::HexArgb)));
-    });
+    belorSlimScrollBar(scroll_->verticalScrollBar());
     body_ = new PanelPreviewBody(preview_->content, handlers_, cleanedShowsOriginal_);
     scroll_->setWidget(body_);
     body_->setAutoFillBackground(false);   // the scroll area turns it on; the window's surface shows through

@@ -32,6 +32,7 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), content_(new 
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    belorSlimScrollBar(verticalScrollBar());
     viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
