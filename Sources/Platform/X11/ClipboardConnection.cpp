@@ -132,12 +132,14 @@ public:
     void startTargets(std::function<void(SelectionTargets)> done);
     void startWrite(QList<ServedTarget> targets, std::function<void(qint64)> done);
     void startSave(double timeout, std::function<void(bool)> done);
+    void failReads(bool timedOut, std::optional<qint64> servedAt = std::nullopt);
 
 private:
     struct Read {
         xcb_window_t window = 0;
         qint64 maxBytes = 0;
         double deadline = 0;
+        qint64 servedCount = -1;           // the change in force when the server handed the request on
         std::optional<IncrAssembler> incr; // set once the owner answered INCR
         std::function<void(SelectionRead)> done;
     };
@@ -192,7 +194,12 @@ private:
 
     xcb_atom_t atom(const QByteArray& name);
     QList<QByteArray> atomNames(const QList<xcb_atom_t>& atoms);
-    qint64 bump() { return ++changeCount; }
+    qint64 bump() {
+        const qint64 count = ++changeCount;
+        if (opt_.onChange)
+            opt_.onChange(count);
+        return count;
+    }
 
     Clock& clock_;
     Options opt_;
@@ -205,6 +212,7 @@ private:
 
     xcb_atom_t selection_ = 0, targets_ = 0, timestamp_ = 0, multiple_ = 0, incr_ = 0, atomPair_ = 0;
     xcb_atom_t manager_ = 0, saveTargets_ = 0, readProperty_ = 0, stampProperty_ = 0, saveProperty_ = 0;
+    xcb_atom_t orderProperty_ = 0;
     QHash<QByteArray, xcb_atom_t> atomByName_;
     QHash<xcb_atom_t, QByteArray> nameByAtom_;
 
@@ -275,6 +283,7 @@ bool ClipboardConnection::Loop::connect() {
     readProperty_ = atom("VIMO_SELECTION");
     stampProperty_ = atom("VIMO_TIMESTAMP");
     saveProperty_ = atom("VIMO_SAVE_TARGETS");
+    orderProperty_ = atom("VIMO_ORDER");
 
     owner_ = xcb_generate_id(c_);
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -396,12 +405,21 @@ int ClipboardConnection::Loop::pollTimeoutMs() const {
     return int(std::clamp(std::ceil(ms), 0.0, double(kIdleWakeMs)));
 }
 
-void ClipboardConnection::Loop::failEverything() {
-    while (!reads_.empty()) {
+void ClipboardConnection::Loop::failReads(bool timedOut, std::optional<qint64> servedAt) {
+    std::vector<xcb_window_t> windows;
+    for (const auto& [w, r] : reads_)
+        if (!servedAt || r.servedCount == *servedAt)
+            windows.push_back(w);
+    for (xcb_window_t w : windows) {
         SelectionRead failed;
         failed.status = SelectionRead::Status::failed;
-        finishRead(reads_.begin()->first, failed);
+        failed.timedOut = timedOut;
+        finishRead(w, failed);
     }
+}
+
+void ClipboardConnection::Loop::failEverything() {
+    failReads(false);
     for (PendingWrite& w : pendingWrites_)
         w.done(changeCount.load());
     pendingWrites_.clear();
@@ -458,7 +476,11 @@ void ClipboardConnection::Loop::handleEvent(xcb_generic_event_t* event) {
             // of the new clipboard with our old contents.
             owned_.reset();
             owns = false;
+            const qint64 before = changeCount.load();
             bump();
+            // An owner whose client is gone answers nothing more: what it was asked fails now, not at the timeout.
+            if (ev->subtype == XCB_XFIXES_SELECTION_EVENT_SELECTION_CLIENT_CLOSE)
+                failReads(false, before);
         }
         return;
     }
@@ -500,6 +522,7 @@ void ClipboardConnection::Loop::localRead(const QByteArray& target, qint64 maxBy
         }
         break;
     }
+    result.changeCount = changeCount.load();
     done(result);
 }
 
@@ -525,6 +548,9 @@ void ClipboardConnection::Loop::startRead(const QByteArray& targetName, qint64 m
     xcb_create_window(c_, 0, read.window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_EVENT_MASK, &mask);
     xcb_convert_selection(c_, read.window, selection_, target, readProperty_, XCB_CURRENT_TIME);
+    // A zero-length append right behind it: its PropertyNotify comes back in the server's order of events, so the
+    // change count when it arrives is the change whose owner got the request.
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, read.window, orderProperty_, XCB_ATOM_INTEGER, 8, 0, nullptr);
     read.maxBytes = maxBytes;
     read.deadline = clock_.now() + opt_.readTimeout;
     read.done = std::move(done);
@@ -536,6 +562,7 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
     if (owned_) {
         SelectionTargets result;
         result.status = SelectionRead::Status::ok;
+        result.changeCount = changeCount.load();
         result.names = {"TARGETS", "TIMESTAMP", "MULTIPLE"};
         for (const ServedTarget& t : owned_->targets)
             result.names.append(t.target);
@@ -546,6 +573,7 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
         SelectionTargets result;
         result.status = read.status;
         result.timedOut = read.timedOut;
+        result.changeCount = read.changeCount;
         if (read.status == SelectionRead::Status::ok) {
             const bool atomList = (read.type == "ATOM" || read.type == "TARGETS") && read.format == 32;
             if (!atomList) {
@@ -571,6 +599,7 @@ void ClipboardConnection::Loop::finishRead(xcb_window_t window, SelectionRead re
     if (it == reads_.end())
         return;
     auto done = std::move(it->second.done);
+    result.changeCount = it->second.servedCount >= 0 ? it->second.servedCount : changeCount.load();
     reads_.erase(it);
     pendingReadCount = int(reads_.size());
     xcb_destroy_window(c_, window);
@@ -713,6 +742,11 @@ void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_e
         return;
     }
     if (auto it = reads_.find(ev->window); it != reads_.end()) {
+        if (ev->atom == orderProperty_) {
+            if (it->second.servedCount < 0)
+                it->second.servedCount = changeCount.load();
+            return;
+        }
         if (it->second.incr && ev->atom == readProperty_ && ev->state == XCB_PROPERTY_NEW_VALUE)
             fetchIncrChunk(it->second);
         return;
@@ -911,6 +945,16 @@ SelectionRead ClipboardConnection::read(const QByteArray& target, qint64 maxByte
             loop->startRead(target, std::max<qint64>(0, maxBytes), std::move(done));
         },
         dead);
+}
+
+void ClipboardConnection::abandonReads() {
+    Loop* loop = loop_.get();
+    loop->call<bool>(
+        [loop](std::function<void(bool)> done) {
+            loop->failReads(false);
+            done(true);
+        },
+        false);
 }
 
 SelectionTargets ClipboardConnection::readTargets() {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace vimo::x11 {
@@ -17,12 +18,16 @@ struct SelectionRead {
     QByteArray type;       // the property type the owner answered with
     int format = 8;        // 8, 16 or 32
     bool timedOut = false; // the owner did not finish within the read timeout
+    // The change whose owner the request reached (-1: it never went out). The server hands a conversion to whoever
+    // owns the selection when it gets there, so a read begun for one change may be answered by the next owner.
+    qint64 changeCount = -1;
 };
 
 struct SelectionTargets {
     SelectionRead::Status status = SelectionRead::Status::absent;
     QList<QByteArray> names;
     bool timedOut = false;
+    qint64 changeCount = -1; // as in SelectionRead
 };
 
 // An X11 CLIPBOARD client and owner on its own connection and thread. Every conversion is a small state machine on
@@ -36,6 +41,9 @@ public:
         double transferTimeout = 5.0; // a requestor that stops taking INCR chunks is dropped after this
         qsizetype incrChunk = 256 * 1024;
         QByteArray selection = "CLIPBOARD";
+        // Called on the connection's thread with the new change count, at each change (outside or our own write).
+        // It must return quickly: the loop serves our own selection meanwhile.
+        std::function<void(qint64 changeCount)> onChange;
     };
 
     explicit ClipboardConnection(Clock& clock);
@@ -60,6 +68,9 @@ public:
     // At quit: asks the clipboard manager (CLIPBOARD_MANAGER owner) to copy what we own, serving its requests
     // until it confirms or `timeoutSeconds` pass. False when we own nothing, no manager runs, or it declined.
     bool saveToClipboardManager(double timeoutSeconds);
+
+    // Answers every conversion in flight as failed now, so threads waiting on them go on (at shutdown).
+    void abandonReads();
 
     // Conversions in flight; lets tests wait until a read has really started before moving a manual clock.
     int pendingReads() const;
