@@ -74,10 +74,49 @@ CapturePipeline::CapturePipeline(PasteboardAccessing& pasteboard, const Frontmos
     // One capture at a time, at the lowest priority that still makes progress.
     worker_.setMaxThreadCount(1);
     worker_.setThreadPriority(QThread::LowPriority);
+    pasteboard_.setChangeReader(
+        [this](qint64 changeCount, PasteboardReading& change) { readChange(changeCount, change); });
 }
 
 CapturePipeline::~CapturePipeline() {
+    // First: a capture may be waiting for a change's reader.
+    pasteboard_.setChangeReader({});
     worker_.waitForDone();
+}
+
+// The frontmost applications as they were when a change was seen; the pipeline asks for one window only.
+class CapturePipeline::SeenFrontmost final : public FrontmostAppProviding {
+public:
+    explicit SeenFrontmost(const SeenChange& seen) : seen_(seen) {}
+    std::optional<AppRef> frontmostApp() const override { return seen_.frontmost; }
+    QList<AppRef> recentlyFrontmost(double) const override { return seen_.recentlyFrontmost; }
+
+private:
+    const SeenChange& seen_;
+};
+
+void CapturePipeline::readChange(qint64 changeCount, PasteboardReading& change) {
+    SeenChange seen{frontmost_.frontmostApp(), frontmost_.recentlyFrontmost(kRecentlyFrontmostSeconds), false};
+    {
+        std::lock_guard guard(lock_);
+        seen.paused = userPaused_;
+        seen_[changeCount] = seen;
+        while (seen_.size() > size_t(kSeenChangesKept))
+            seen_.erase(seen_.begin());
+    }
+    // Nothing at all is read while capture is paused; otherwise the decision runs up to the reads, so that only what
+    // capture would read is read, and a copy skipped for its markers or its application is not read at all.
+    if (!seen.paused)
+        captureFrom(changeCount, change, SeenFrontmost(seen), true);
+}
+
+std::optional<CapturePipeline::SeenChange> CapturePipeline::takeSeen(qint64 changeCount) {
+    std::lock_guard guard(lock_);
+    std::optional<SeenChange> seen;
+    if (const auto it = seen_.find(changeCount); it != seen_.end())
+        seen = it->second;
+    seen_.erase(seen_.begin(), seen_.upper_bound(changeCount));
+    return seen;
 }
 
 QFuture<CaptureOutcome> CapturePipeline::process(qint64 changeCount) {
@@ -133,8 +172,8 @@ void CapturePipeline::setOnStatusChange(std::function<void(CaptureStatus)> hook)
     onStatusChange_ = std::move(hook);
 }
 
-std::optional<QString> CapturePipeline::sourceMarker() const {
-    const PasteboardRead read = pasteboard_.data(PasteboardType::source(), kSourceMarkerReadBytes);
+std::optional<QString> CapturePipeline::sourceMarker(PasteboardReading& pasteboard) const {
+    const PasteboardRead read = pasteboard.data(PasteboardType::source(), kSourceMarkerReadBytes);
     if (!read.isOK())
         return std::nullopt;
     const std::optional<QString> text = decodeUTF8(read.data);
@@ -146,12 +185,13 @@ std::optional<QString> CapturePipeline::sourceMarker() const {
     return id;
 }
 
-std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types,
-                                                     const QList<AppRef>& ignoredApps) const {
-    const std::optional<AppRef> front = frontmost_.frontmostApp();
+std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps,
+                                                     PasteboardReading& pasteboard,
+                                                     const FrontmostAppProviding& frontmost) const {
+    const std::optional<AppRef> front = frontmost.frontmostApp();
     if (!types.contains(PasteboardType::source()))
         return front;
-    const std::optional<QString> id = sourceMarker();
+    const std::optional<QString> id = sourceMarker(pasteboard);
     if (!id)
         return front;
     if (front && AppIdentity::same(front->bundleID, *id))
@@ -165,7 +205,8 @@ std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types
     return AppRef{*id, lastIdentifierComponent(*id)};
 }
 
-std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(const QList<QString>& types) const {
+std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(const QList<QString>& types,
+                                                                              PasteboardReading& pasteboard) const {
     QList<ClipRepresentation> reps;
     const QList<QString>& priority = PasteboardType::capturePriority();
     for (qsizetype i = 0; i < priority.size(); ++i) {
@@ -176,7 +217,7 @@ std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(co
             break;
         const qint64 cap = capBytes(type);
         // The cap goes to the read itself, so an owner that streams without end is cut off there.
-        const PasteboardRead read = pasteboard_.data(type, cap);
+        const PasteboardRead read = pasteboard.data(type, cap);
         const bool plain = type == PasteboardType::plainText();
         if (read.status == PasteboardRead::Status::tooLarge || (read.isOK() && read.data.size() > cap)) {
             if (plain)
@@ -196,8 +237,22 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
         if (userPaused_)
             return CaptureOutcome::skipped(CaptureSkipReason::pausedByUser());
     }
+    // The change as it was read when it was seen, when the pasteboard kept it; else the clipboard as it stands.
+    const std::shared_ptr<PasteboardReading> kept = pasteboard_.change(changeCount);
+    const std::optional<SeenChange> seen = takeSeen(changeCount);
+    if (seen && seen->paused)
+        return CaptureOutcome::skipped(CaptureSkipReason::pausedByUser());
+    if (kept && kept->changeCount() != changeCount)
+        return CaptureOutcome::skipped(CaptureSkipReason::changedWhileReading());
+    PasteboardReading& pasteboard = kept ? *kept : static_cast<PasteboardReading&>(pasteboard_);
+    if (seen)
+        return captureFrom(changeCount, pasteboard, SeenFrontmost(*seen), false);
+    return captureFrom(changeCount, pasteboard, frontmost_, false);
+}
 
-    const QList<QString> types = pasteboard_.types();
+CaptureOutcome CapturePipeline::captureFrom(qint64 changeCount, PasteboardReading& pasteboard,
+                                            const FrontmostAppProviding& frontmost, bool readOnly) {
+    const QList<QString> types = pasteboard.types();
     if (types.contains(PasteboardType::internalMarker()))
         return CaptureOutcome::skipped(CaptureSkipReason::vimoWrite());
 
@@ -215,23 +270,25 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
             return CaptureOutcome::skipped(CaptureSkipReason::autoGenerated());
     }
 
-    const std::optional<AppRef> source = resolveSource(types, settings.ignoredApps);
+    const std::optional<AppRef> source = resolveSource(types, settings.ignoredApps, pasteboard, frontmost);
     if (!concealed) {
         QList<AppRef> candidates;
         if (source)
             candidates.append(*source);
-        candidates += frontmost_.recentlyFrontmost(kRecentlyFrontmostSeconds);
+        candidates += frontmost.recentlyFrontmost(kRecentlyFrontmostSeconds);
         for (const AppRef& candidate : candidates)
             if (AppIdentity::listed(settings.ignoredApps, candidate.bundleID))
                 return CaptureOutcome::skipped(CaptureSkipReason::ignoredApp(candidate.bundleID));
     }
 
-    const std::optional<QList<ClipRepresentation>> read = readRepresentations(types);
+    const std::optional<QList<ClipRepresentation>> read = readRepresentations(types, pasteboard);
+    if (readOnly)
+        return CaptureOutcome::skipped(CaptureSkipReason::noContent());
     if (!read || read->isEmpty())
         return concealed ? CaptureOutcome::concealed() : CaptureOutcome::skipped(CaptureSkipReason::noContent());
     const QList<ClipRepresentation>& reps = *read;
 
-    if (pasteboard_.changeCount() != changeCount)
+    if (pasteboard.changeCount() != changeCount)
         return CaptureOutcome::skipped(CaptureSkipReason::changedWhileReading());
 
     const ClipRepresentation& head = reps.first();
