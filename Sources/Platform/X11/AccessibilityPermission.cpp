@@ -1,16 +1,44 @@
 #include "Platform/AccessibilityPermission.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 namespace vimo {
 
-bool AccessibilityPermission::isTrusted() const {
-    xcb_connection_t* c = xcb_connect(displayName_.isEmpty() ? nullptr : displayName_.constData(), nullptr);
+struct AccessibilityPermission::Impl {
+    QByteArray display;
+    std::mutex mutex;
+    xcb_connection_t* c = nullptr;
     bool trusted = false;
-    if (!xcb_connection_has_error(c)) {
+
+    ~Impl() { disconnect(); }
+
+    void disconnect() {
+        if (c)
+            xcb_disconnect(c);
+        c = nullptr;
+    }
+
+    // Reading without waiting is how a closed connection shows: the server's end of the socket is gone.
+    bool alive() {
+        if (!c)
+            return false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+        return !xcb_connection_has_error(c);
+    }
+
+    void connect() {
+        disconnect();
+        trusted = false;
+        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            disconnect();
+            return;
+        }
         const xcb_query_extension_reply_t* test = xcb_get_extension_data(c, &xcb_test_id);
         const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
         if (test && test->present && xi && xi->present) {
@@ -20,8 +48,20 @@ bool AccessibilityPermission::isTrusted() const {
             std::free(v);
         }
     }
-    xcb_disconnect(c);
-    return trusted;
+};
+
+AccessibilityPermission::AccessibilityPermission(QByteArray displayName) : d_(std::make_unique<Impl>()) {
+    d_->display = std::move(displayName);
+}
+
+AccessibilityPermission::~AccessibilityPermission() = default;
+
+bool AccessibilityPermission::isTrusted() const {
+    std::lock_guard lock(d_->mutex);
+    // The extensions of a server do not change while it runs: only a new connection asks again.
+    if (!d_->alive())
+        d_->connect();
+    return d_->c && d_->trusted;
 }
 
 } // namespace vimo
