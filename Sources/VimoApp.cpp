@@ -4,8 +4,10 @@
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Identifier.h"
 #include "Core/Logging.h"
+#include "Core/XdgPaths.h"
 #include "Helpers/QuitSignals.h"
 #include "Helpers/SingleInstanceLock.h"
+#include "Store/EngineDirectories.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QSessionManager>
 #include <cstdio>
+#include <optional>
 
 namespace vimo {
 
@@ -65,16 +68,27 @@ int VimoApp::main(int argc, char** argv) {
     // Closing the settings or first-run window never ends the program.
     app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
-    // A second copy would capture every copy twice and fight over the Ctrl+V grab: it leaves at once.
+    // A second copy would capture every copy twice and fight over the Ctrl+V grab: it leaves at once. The lock is
+    // held in the runtime folder and beside the history, so that a start with another runtime folder (or TMPDIR)
+    // on the same history leaves too.
     SingleInstanceLock lock;
-    if (lock.state() == SingleInstanceLock::State::heldByAnother) {
-        const QString who =
-            lock.holderProcessID() ? QStringLiteral(" (process %1)").arg(*lock.holderProcessID()) : QString();
-        std::fprintf(stderr, "Vimo is already running for this user%s; this copy quits.\n", qPrintable(who));
-        return kAlreadyRunningExitCode;
+    const QString historyFolder = EngineDirectories::makeDataDirectory(false);
+    std::optional<SingleInstanceLock> historyLock;
+    if (xdg::makePrivateDirectory(historyFolder, 0700))
+        historyLock.emplace(historyFolder);
+    for (const SingleInstanceLock* held : {&lock, historyLock ? &*historyLock : nullptr}) {
+        if (held && held->state() == SingleInstanceLock::State::heldByAnother) {
+            const QString who =
+                held->holderProcessID() ? QStringLiteral(" (process %1)").arg(*held->holderProcessID()) : QString();
+            std::fprintf(stderr, "Vimo is already running for this user%s; this copy quits.\n", qPrintable(who));
+            return kAlreadyRunningExitCode;
+        }
     }
     if (lock.state() == SingleInstanceLock::State::unavailable)
         qCWarning(lcApp, "Could not take the single-instance lock (%s); starting anyway", qUtf8Printable(lock.error()));
+    if (!historyLock || historyLock->state() == SingleInstanceLock::State::unavailable)
+        qCWarning(lcApp, "Could not take the lock beside the history (%s); starting anyway",
+                  historyLock ? qUtf8Printable(historyLock->error()) : "no history folder");
 
     const std::unique_ptr<QMenuBar> menu = editMenuBar();
     BelorDockVisibility::shared().setActivationPolicy(BelorActivationPolicy::accessory);

@@ -278,11 +278,14 @@ struct SystemPasteboard::Impl {
                 continue;
             bytes -= c->keptBytes;
             --waiting;
+            // A change that was read and kept nothing (skipped, or seen while paused) loses nothing.
+            if (c->keptBytes > 0 || c->reading != Change::Reading::done)
+                qCWarning(lcCapture,
+                          "Clipboard: change %lld dropped before capture: more copies wait than %d or %lld MiB", count,
+                          options.keptChanges, options.keptBytes / (1024 * 1024));
             c->dropped = true;
             c->kept.clear();
             c->keptBytes = 0;
-            qCWarning(lcCapture, "Clipboard: change %lld dropped before capture: more copies wait than %d or %lld MiB",
-                      count, options.keptChanges, options.keptBytes / (1024 * 1024));
         }
     }
 
@@ -361,8 +364,8 @@ private:
     qint64 lostToLocked() const {
         return c_->overtakenBy != 0 ? c_->overtakenBy : std::max(d_.connection.changeCount(), c_->count + 1);
     }
-    // A reader that has been replaced asks nothing more.
-    bool currentLocked() const { return forCapture_ || (generation_ == d_.readerGeneration && !d_.stopping); }
+    // Once the reader has been replaced (at shutdown), neither it nor a capture asks anything more.
+    bool currentLocked() const { return generation_ == d_.readerGeneration && !d_.stopping; }
 
     Impl& d_;
     std::shared_ptr<Change> c_;

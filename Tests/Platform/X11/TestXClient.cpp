@@ -1,8 +1,9 @@
 // A small X client for the clipboard and window tests: an owner that serves chosen targets (markers, INCR-sized
 // payloads), owners that misbehave (hang, endless INCR, huge property, bogus TARGETS, targets listed but refused or
-// never answered), a clipboard manager that accepts SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It
-// prints "ready" when it is set up and runs until it is killed or, as an owner, loses the selection. An owner prints
-// "ignored NAME" for each request it leaves unanswered, so a test knows when to move its clock.
+// never answered), a writer that takes the clipboard many times in a row, a clipboard manager that accepts
+// SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It prints "ready" when it is set up and runs until it is
+// killed or, as an owner, loses the selection. An owner prints "ignored NAME" for each request it leaves unanswered,
+// so a test knows when to move its clock.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,70 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
     }
 }
 
+// Takes the clipboard `count` times in a row, each time with a new window offering "PREFIX N" as UTF8_STRING, and
+// keeps serving every window's text (a request that reached a window while it owned the clipboard is answered after
+// it lost it too). With `waitForFetch` the next copy comes only once someone has fetched the text of this one, so
+// each is offered until it is read; without, the copies come as fast as the server takes them. Prints "wrote N"
+// after taking the clipboard for copy N, and ends when the last window loses it.
+int runBurst(const std::string& prefix, int count, bool waitForFetch) {
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targetsAtom = atom("TARGETS"), utf8 = atom("UTF8_STRING");
+    std::map<xcb_window_t, std::string> texts;
+    xcb_window_t last = 0;
+    auto serve = [&](const xcb_selection_request_event_t* req) {
+        const xcb_atom_t property = req->property ? req->property : req->target;
+        const auto it = texts.find(req->owner);
+        if (it == texts.end()) {
+            notify(req, XCB_NONE);
+        } else if (req->target == targetsAtom) {
+            const xcb_atom_t atoms[] = {targetsAtom, utf8};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32, 2, atoms);
+            notify(req, property);
+        } else if (req->target == utf8) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, utf8, 8,
+                                uint32_t(it->second.size()), it->second.data());
+            notify(req, property);
+        } else {
+            notify(req, XCB_NONE);
+        }
+        xcb_flush(c);
+        return it != texts.end() && req->target == utf8;
+    };
+    ready();
+    for (int i = 1; i <= count; ++i) {
+        last = xcb_generate_id(c);
+        xcb_create_window(c, 0, last, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        texts[last] = prefix + " " + std::to_string(i);
+        xcb_set_selection_owner(c, last, clipboard, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        std::printf("wrote %d\n", i);
+        std::fflush(stdout);
+        for (bool fetched = !waitForFetch; !fetched;) {
+            xcb_generic_event_t* ev = xcb_wait_for_event(c);
+            if (!ev)
+                return 2;
+            if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                auto* req = reinterpret_cast<xcb_selection_request_event_t*>(ev);
+                fetched = serve(req) && req->owner == last;
+            }
+            std::free(ev);
+        }
+    }
+    for (;;) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(c);
+        if (!ev)
+            return 0;
+        const uint8_t type = ev->response_type & 0x7f;
+        if (type == XCB_SELECTION_REQUEST)
+            serve(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+        const bool lost =
+            type == XCB_SELECTION_CLEAR && reinterpret_cast<xcb_selection_clear_event_t*>(ev)->owner == last;
+        std::free(ev);
+        if (lost)
+            return 0;
+    }
+}
+
 // Waits for the SelectionNotify of one conversion on `win` and returns the property's bytes (small payloads only).
 bool convert(xcb_atom_t selection, xcb_atom_t target, std::string& out) {
     xcb_atom_t prop = atom("TEST_MANAGER_PROP");
@@ -349,7 +414,8 @@ int runWindow(const std::string& instance, const std::string& cls) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s own|hang|endless|bogus-targets|bogus-atoms|manager|window ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s own|hang|endless|bogus-targets|bogus-atoms|manager|window|burst ...\n",
+                     argv[0]);
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -369,6 +435,9 @@ int main(int argc, char** argv) {
         return runStallRead(argc > 2 ? argv[2] : "UTF8_STRING");
     if (mode == "read-multiple")
         return runReadMultiple(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "burst") // burst PREFIX COUNT [wait]
+        return runBurst(argc > 2 ? argv[2] : "copy", argc > 3 ? std::atoi(argv[3]) : 20,
+                        argc > 4 && std::string(argv[4]) == "wait");
 
     // Owner modes: -t NAME=TEXT, -x NAME=HEX, -z NAME (zero length), -n NAME=BYTES (that many bytes), -i BYTES (INCR
     // above), -r NAME (listed, every request refused), -h NAME (listed, never answered)

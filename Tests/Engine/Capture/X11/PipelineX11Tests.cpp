@@ -270,3 +270,33 @@ TEST_F(PipelineX11Test, APasswordHintThatCannotBeReadConceals) {
     }
     EXPECT_EQ(items().size(), kept) << "a concealed copy was stored while concealed clips were not kept";
 }
+
+TEST_F(PipelineX11Test, ABurstWhileASlowOwnerIsReadLosesNothingStillOfferedWhenRead) {
+    const qint64 before = pasteboard.changeCount();
+    auto slow = startTestClient({"own", "-t", "UTF8_STRING=the slow owner's copy", "-h", "text/x-moz-url"});
+    ASSERT_EQ(slow->readyLine, "ready");
+    // Its text is read; the reader now waits for the link flavour, which the owner never answers.
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] {
+        said += slow->process->readAllStandardOutput();
+        return said.contains("ignored text/x-moz-url");
+    }));
+    // Five copies in a row meanwhile, each offered until it has been read.
+    auto burst = startTestClient({"burst", "burst copy", "5", "wait"});
+    ASSERT_EQ(burst->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == before + 6; }));
+    clock.advance(kReadTimeout); // the slow owner's last read gives up
+
+    QList<ClipItem> stored;
+    for (qint64 count = before + 1; count <= before + 6; ++count) {
+        const CaptureOutcome outcome = pipeline.capture(count);
+        ASSERT_EQ(outcome.kind, CaptureOutcome::Kind::stored) << count - before;
+        stored << outcome.upsert->item;
+    }
+    QStringList titles;
+    for (const ClipItem& item : stored)
+        titles << item.title;
+    EXPECT_EQ(titles, QStringList({"the slow owner's copy", "burst copy 1", "burst copy 2", "burst copy 3",
+                                   "burst copy 4", "burst copy 5"}));
+    EXPECT_EQ(store.representations(stored[0].id).size(), 1) << "the unanswered link flavour is not kept";
+}
