@@ -4,10 +4,15 @@
 // SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It prints "ready" when it is set up and runs until it is
 // killed or, as an owner, loses the selection. An owner prints "ignored NAME" for each request it leaves unanswered,
 // so a test knows when to move its clock.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +42,13 @@ std::string atomName(xcb_atom_t a) {
 void ready() {
     std::printf("ready\n");
     std::fflush(stdout);
+}
+
+// CLOCK_MONOTONIC in nanoseconds: benchmarks compare it with the moment a copy was stored.
+long long monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 xcb_timestamp_t serverTime() {
@@ -97,8 +109,11 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
     xcb_atom_t clipboard = atom("CLIPBOARD"), targetsAtom = atom("TARGETS"), incr = atom("INCR");
     xcb_timestamp_t t = serverTime();
     xcb_set_selection_owner(c, win, clipboard, t);
+    const long long owned = monotonicNs();
     xcb_flush(c);
     ready();
+    std::printf("owned %lld\n", owned);
+    std::fflush(stdout);
     std::vector<Transfer> transfers;
     for (;;) {
         xcb_generic_event_t* ev = xcb_wait_for_event(c);
@@ -192,9 +207,10 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
 // Takes the clipboard `count` times in a row, each time with a new window offering "PREFIX N" as UTF8_STRING, and
 // keeps serving every window's text (a request that reached a window while it owned the clipboard is answered after
 // it lost it too). With `waitForFetch` the next copy comes only once someone has fetched the text of this one, so
-// each is offered until it is read; without, the copies come as fast as the server takes them. Prints "wrote N"
-// after taking the clipboard for copy N, and ends when the last window loses it.
-int runBurst(const std::string& prefix, int count, bool waitForFetch) {
+// each is offered until it is read; else with `rate` above 0 the copies come that many per second; else as fast as
+// the server takes them. Prints "wrote N NS" (CLOCK_MONOTONIC) on taking the clipboard for copy N, and ends when the
+// last window loses it.
+int runBurst(const std::string& prefix, int count, bool waitForFetch, double rate) {
     const xcb_atom_t clipboard = atom("CLIPBOARD"), targetsAtom = atom("TARGETS"), utf8 = atom("UTF8_STRING");
     std::map<xcb_window_t, std::string> texts;
     xcb_window_t last = 0;
@@ -217,15 +233,31 @@ int runBurst(const std::string& prefix, int count, bool waitForFetch) {
         xcb_flush(c);
         return it != texts.end() && req->target == utf8;
     };
+    // Serves requests until `deadline` (CLOCK_MONOTONIC ns) has passed.
+    auto serveUntil = [&](long long deadline) {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        for (long long now = monotonicNs(); now < deadline; now = monotonicNs()) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+                if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                    serve(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+                std::free(ev);
+            }
+            ::poll(&fd, 1, int(std::max(0LL, (deadline - now) / 1000000) + 1));
+        }
+    };
     ready();
+    const long long start = monotonicNs();
     for (int i = 1; i <= count; ++i) {
+        if (rate > 0 && !waitForFetch)
+            serveUntil(start + (long long)((i - 1) * 1e9 / rate));
         last = xcb_generate_id(c);
         xcb_create_window(c, 0, last, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
                           nullptr);
         texts[last] = prefix + " " + std::to_string(i);
         xcb_set_selection_owner(c, last, clipboard, XCB_CURRENT_TIME);
+        const long long wrote = monotonicNs();
         xcb_flush(c);
-        std::printf("wrote %d\n", i);
+        std::printf("wrote %d %lld\n", i, wrote);
         std::fflush(stdout);
         for (bool fetched = !waitForFetch; !fetched;) {
             xcb_generic_event_t* ev = xcb_wait_for_event(c);
@@ -435,12 +467,15 @@ int main(int argc, char** argv) {
         return runStallRead(argc > 2 ? argv[2] : "UTF8_STRING");
     if (mode == "read-multiple")
         return runReadMultiple(std::vector<std::string>(argv + 2, argv + argc));
-    if (mode == "burst") // burst PREFIX COUNT [wait]
-        return runBurst(argc > 2 ? argv[2] : "copy", argc > 3 ? std::atoi(argv[3]) : 20,
-                        argc > 4 && std::string(argv[4]) == "wait");
+    if (mode == "burst") { // burst PREFIX COUNT [wait|RATE]
+        const std::string pace = argc > 4 ? argv[4] : "";
+        return runBurst(argc > 2 ? argv[2] : "copy", argc > 3 ? std::atoi(argv[3]) : 20, pace == "wait",
+                        pace.empty() || pace == "wait" ? 0.0 : std::atof(pace.c_str()));
+    }
 
-    // Owner modes: -t NAME=TEXT, -x NAME=HEX, -z NAME (zero length), -n NAME=BYTES (that many bytes), -i BYTES (INCR
-    // above), -r NAME (listed, every request refused), -h NAME (listed, never answered)
+    // Owner modes: -t NAME=TEXT, -x NAME=HEX, -f NAME=PATH (the file's bytes), -z NAME (zero length), -n NAME=BYTES
+    // (that many bytes), -i BYTES (INCR above), -r NAME (listed, every request refused), -h NAME (listed, never
+    // answered). After "ready" an owner prints "owned NS", the CLOCK_MONOTONIC time it took the clipboard.
     std::vector<Target> targets;
     size_t incrThreshold = 65536;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -454,6 +489,9 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k + 1 < hex.size(); k += 2)
                 data += char(std::stoi(hex.substr(k, 2), nullptr, 16));
             targets.push_back({value.substr(0, eq), data});
+        } else if (flag == "-f" && eq != std::string::npos) {
+            std::ifstream file(value.substr(eq + 1), std::ios::binary);
+            targets.push_back({value.substr(0, eq), std::string(std::istreambuf_iterator<char>(file), {})});
         } else if (flag == "-z")
             targets.push_back({value, std::string()});
         else if (flag == "-n" && eq != std::string::npos) {

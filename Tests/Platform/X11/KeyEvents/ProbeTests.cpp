@@ -3,6 +3,7 @@
 #include "Platform/AccessibilityPermission.h"
 #include "Platform/SecureInputMonitor.h"
 
+#include <QProcess>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -16,6 +17,23 @@ TEST(AccessibilityPermission, TrustedOnADisplayWithXTestAndXInputOnly) {
     AccessibilityPermission permission;
     permission.requestAccess(); // nothing to ask for, and nothing changes
     EXPECT_TRUE(permission.isTrusted());
+}
+
+TEST(AccessibilityPermission, TheKeptConnectionReadsUntrustedOnceItsServerIsGone) {
+    // A server of its own, which the test may end.
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "+extension", "XTEST"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray number;
+    while (!number.endsWith('\n') && server.waitForReadyRead(10000))
+        number += server.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty());
+    AccessibilityPermission permission(":" + number.trimmed());
+    EXPECT_TRUE(permission.isTrusted());
+    EXPECT_TRUE(permission.isTrusted()) << "asked again over the same connection";
+    server.kill();
+    server.waitForFinished(10000);
+    EXPECT_FALSE(permission.isTrusted());
 }
 
 // Another client holding the keyboard, as a password prompt or a screen locker does.
