@@ -35,6 +35,7 @@ public:
     qint64 write(const QList<ClipRepresentation>& representations, const QList<QString>& markers) override;
     void setChangeObserver(std::function<void()> observer) override;
     void setChangeReader(ChangeReader reader) override;
+    void setReadAhead(ReadAhead readAhead) override;
     std::shared_ptr<PasteboardReading> change(qint64 changeCount) override;
 
     // Called once at quit: lets the desktop's clipboard manager keep what we own after we are gone.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vimo {
 
@@ -50,6 +51,15 @@ public:
     // clipboard that is only polled and read as it stands. Neither is called any more once replaced.
     virtual void setChangeObserver(std::function<void()> observer) { (void)observer; }
     virtual void setChangeReader(ChangeReader reader) { (void)reader; }
+    // What the adapter may ask of a new change the moment it is seen, before its reader asks: nothing while `allowed`
+    // says no (capture is paused); else its types, and then the flavour `first` names for them, with the cap the
+    // reader will ask it with (none for a copy capture would skip without reading). Both are called on the adapter's
+    // thread and must be quick. Unset: nothing is asked ahead.
+    struct ReadAhead {
+        std::function<bool()> allowed;
+        std::function<std::optional<std::pair<QString, qint64>>(const QList<QString>& types)> first;
+    };
+    virtual void setReadAhead(ReadAhead readAhead) { (void)readAhead; }
     // Change `changeCount` as its reader read it, once that reader is done (waits for it). Its changeCount() differs
     // from `changeCount` when the change is lost: replaced before it could be read, read in part from a later
     // owner, or dropped to stay within memory. Null when the adapter keeps no changes.

@@ -178,7 +178,7 @@ TEST_F(ProgramTest, TwentyCopiesAsFastAsXclipMakesThemAreAllKeptInOrder) {
     QElapsedTimer waited;
     waited.start();
     while (titlesInOrder(database).size() < 20 && waited.elapsed() < 30000)
-        QThread::msleep(100); // polling for the rows, not waiting out a delay
+        run.waitForOutput(QStringLiteral("\n\n"), 100); // polling for the rows (reading the log meanwhile)
     EXPECT_EQ(titlesInOrder(database), expected) << run.output().toStdString();
     run.terminate();
     EXPECT_TRUE(run.waitForExit());

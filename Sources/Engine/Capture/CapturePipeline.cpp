@@ -76,10 +76,18 @@ CapturePipeline::CapturePipeline(PasteboardAccessing& pasteboard, const Frontmos
     worker_.setThreadPriority(QThread::LowPriority);
     pasteboard_.setChangeReader(
         [this](qint64 changeCount, PasteboardReading& change) { readChange(changeCount, change); });
+    PasteboardAccessing::ReadAhead ahead;
+    ahead.allowed = [this] {
+        std::lock_guard guard(lock_);
+        return !userPaused_;
+    };
+    ahead.first = [this](const QList<QString>& types) { return firstRead(types); };
+    pasteboard_.setReadAhead(std::move(ahead));
 }
 
 CapturePipeline::~CapturePipeline() {
     // First: a capture may be waiting for a change's reader.
+    pasteboard_.setReadAhead({});
     pasteboard_.setChangeReader({});
     worker_.waitForDone();
 }
@@ -108,6 +116,34 @@ void CapturePipeline::readChange(qint64 changeCount, PasteboardReading& change) 
     // capture would read is read, and a copy skipped for its markers or its application is not read at all.
     if (!seen.paused)
         captureFrom(changeCount, change, SeenFrontmost(seen), true);
+}
+
+// The clipboard as its types alone describe it: notes the first flavour the reads ask for, and answers none.
+class CapturePipeline::FirstReadProbe final : public PasteboardReading {
+public:
+    explicit FirstReadProbe(const QList<QString>& types) : types_(types) {}
+    qint64 changeCount() const override { return -1; }
+    QList<QString> types() override { return types_; }
+    std::optional<QByteArray> data(const QString&) override { return std::nullopt; }
+    std::optional<QString> string(const QString&) override { return std::nullopt; }
+    PasteboardRead data(const QString& type, qint64 maxBytes) override {
+        if (!first && PasteboardType::capturePriority().contains(type))
+            first = std::pair(type, maxBytes);
+        return PasteboardRead{PasteboardRead::Status::failed, {}};
+    }
+    std::optional<std::pair<QString, qint64>> first;
+
+private:
+    QList<QString> types_;
+};
+
+std::optional<std::pair<QString, qint64>> CapturePipeline::firstRead(const QList<QString>& types) {
+    // Which application a source marker names is known only once it is read: nothing ahead of that.
+    if (types.contains(PasteboardType::source()))
+        return std::nullopt;
+    FirstReadProbe probe(types);
+    captureFrom(-1, probe, frontmost_, true);
+    return probe.first;
 }
 
 std::optional<CapturePipeline::SeenChange> CapturePipeline::takeSeen(qint64 changeCount) {

@@ -75,10 +75,14 @@ private:
         bool paused = false;
     };
     class SeenFrontmost;
+    class FirstReadProbe;
 
     // On the pasteboard's reader thread, for each change as it is seen.
     void readChange(qint64 changeCount, PasteboardReading& change);
     std::optional<SeenChange> takeSeen(qint64 changeCount);
+    // On the pasteboard's own thread, from a new change's types: the flavour capture reads first and its cap, or none
+    // when capture is to skip the copy without reading it.
+    std::optional<std::pair<QString, qint64>> firstRead(const QList<QString>& types);
     // Steps 2 onwards; `readOnly` stops after the reads, which the pasteboard then keeps for capture.
     CaptureOutcome captureFrom(qint64 changeCount, PasteboardReading& pasteboard,
                                const FrontmostAppProviding& frontmost, bool readOnly);

@@ -130,6 +130,9 @@ public:
     // --- loop-side operations (called only on the loop thread)
     void startRead(const QByteArray& targetName, qint64 maxBytes, std::function<void(SelectionRead)> done);
     void startTargets(std::function<void(SelectionTargets)> done);
+    void targetsOf(qint64 count, std::function<void(SelectionTargets)> done);
+    void readOf(qint64 count, const QByteArray& target, qint64 maxBytes, std::function<void(SelectionRead)> done);
+    ReadAhead readAhead; // loop thread only
     void startWrite(QList<ServedTarget> targets, std::function<void(qint64)> done);
     void startSave(double timeout, std::function<void(bool)> done);
     void failReads(bool timedOut, std::optional<qint64> servedAt = std::nullopt);
@@ -221,6 +224,23 @@ private:
     std::map<xcb_window_t, Read> reads_;
     std::list<Transfer> transfers_;
     std::optional<PendingSave> save_;
+    // What was asked of a change the moment it was seen, by change count; the last few changes only, and a read's
+    // data only until it has been taken.
+    template <class R> struct Asked {
+        std::optional<R> result;
+        std::vector<std::function<void(R)>> waiting;
+        void answer(R value) {
+            result = value;
+            for (auto& done : std::exchange(waiting, {}))
+                done(value);
+        }
+    };
+    struct Ahead {
+        Asked<SelectionTargets> targets;
+        std::map<std::pair<QByteArray, qint64>, Asked<SelectionRead>> reads;
+    };
+    std::map<qint64, Ahead> ahead_;
+    void askAhead(qint64 count);
 
     int wakeFd_ = -1;
     std::thread thread_;
@@ -477,10 +497,12 @@ void ClipboardConnection::Loop::handleEvent(xcb_generic_event_t* event) {
             owned_.reset();
             owns = false;
             const qint64 before = changeCount.load();
-            bump();
+            const qint64 count = bump();
             // An owner whose client is gone answers nothing more: what it was asked fails now, not at the timeout.
             if (ev->subtype == XCB_XFIXES_SELECTION_EVENT_SELECTION_CLIENT_CLOSE)
                 failReads(false, before);
+            else if (readAhead.allowed && readAhead.allowed())
+                askAhead(count);
         }
         return;
     }
@@ -592,6 +614,57 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
             result.status = SelectionRead::Status::failed;
         done(result);
     });
+}
+
+void ClipboardConnection::Loop::askAhead(qint64 count) {
+    constexpr qint64 kKept = 4;
+    ahead_.erase(ahead_.begin(), ahead_.lower_bound(count - kKept + 1));
+    ahead_[count];
+    startTargets([this, count](SelectionTargets targets) {
+        const auto it = ahead_.find(count);
+        if (it == ahead_.end())
+            return;
+        it->second.targets.answer(targets);
+        // The flavour the reader will want first, at once, unless it would skip the copy or the owner changed.
+        if (targets.status != SelectionRead::Status::ok || targets.changeCount != count || !readAhead.first)
+            return;
+        const std::optional<std::pair<QByteArray, qint64>> first = readAhead.first(targets.names);
+        if (!first)
+            return;
+        it->second.reads[*first];
+        startRead(first->first, first->second, [this, count, key = *first](SelectionRead read) {
+            if (const auto a = ahead_.find(count); a != ahead_.end())
+                if (const auto r = a->second.reads.find(key); r != a->second.reads.end())
+                    r->second.answer(std::move(read));
+        });
+    });
+}
+
+void ClipboardConnection::Loop::targetsOf(qint64 count, std::function<void(SelectionTargets)> done) {
+    const auto it = ahead_.find(count);
+    if (it == ahead_.end())
+        startTargets(std::move(done));
+    else if (it->second.targets.result)
+        done(*it->second.targets.result);
+    else
+        it->second.targets.waiting.push_back(std::move(done));
+}
+
+void ClipboardConnection::Loop::readOf(qint64 count, const QByteArray& target, qint64 maxBytes,
+                                       std::function<void(SelectionRead)> done) {
+    if (const auto it = ahead_.find(count); it != ahead_.end()) {
+        if (const auto read = it->second.reads.find({target, maxBytes}); read != it->second.reads.end()) {
+            if (!read->second.result) {
+                read->second.waiting.push_back(std::move(done));
+                return;
+            }
+            SelectionRead result = std::move(*read->second.result);
+            it->second.reads.erase(read); // taken: its reader keeps what it needs
+            done(std::move(result));
+            return;
+        }
+    }
+    startRead(target, maxBytes, std::move(done));
 }
 
 void ClipboardConnection::Loop::finishRead(xcb_window_t window, SelectionRead result) {
@@ -963,6 +1036,38 @@ SelectionTargets ClipboardConnection::readTargets() {
     Loop* loop = loop_.get();
     return loop->call<SelectionTargets>(
         [loop](std::function<void(SelectionTargets)> done) { loop->startTargets(std::move(done)); }, dead);
+}
+
+SelectionTargets ClipboardConnection::readTargets(qint64 changeCount) {
+    SelectionTargets dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionTargets>(
+        [loop, changeCount](std::function<void(SelectionTargets)> done) {
+            loop->targetsOf(changeCount, std::move(done));
+        },
+        dead);
+}
+
+void ClipboardConnection::setReadAhead(ReadAhead readAhead) {
+    Loop* loop = loop_.get();
+    loop->call<bool>(
+        [loop, readAhead = std::move(readAhead)](std::function<void(bool)> done) mutable {
+            loop->readAhead = std::move(readAhead);
+            done(true);
+        },
+        false);
+}
+
+SelectionRead ClipboardConnection::read(qint64 changeCount, const QByteArray& target, qint64 maxBytes) {
+    SelectionRead dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionRead>(
+        [loop, changeCount, target, maxBytes](std::function<void(SelectionRead)> done) {
+            loop->readOf(changeCount, target, std::max<qint64>(0, maxBytes), std::move(done));
+        },
+        dead);
 }
 
 qint64 ClipboardConnection::write(const QList<ServedTarget>& targets) {

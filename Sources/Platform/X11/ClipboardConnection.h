@@ -7,6 +7,8 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vimo::x11 {
 
@@ -62,6 +64,19 @@ public:
     // Converts `target`; more than `maxBytes` (counted while the data arrives) gives tooLarge.
     SelectionRead read(const QByteArray& target, qint64 maxBytes);
     SelectionTargets readTargets();
+    // TARGETS, and a conversion, of change `changeCount`: what was asked of it ahead (below), else asked now.
+    SelectionTargets readTargets(qint64 changeCount);
+    SelectionRead read(qint64 changeCount, const QByteArray& target, qint64 maxBytes);
+
+    // What to ask of each outside change the moment XFixes announces it, before anyone reads it (the owner of a
+    // short-lived copy may be gone a moment later): nothing unless `allowed`; else TARGETS, and then the target and
+    // cap `first` names for them, if any. Both are called on the connection's thread and must be quick. Unset by
+    // default.
+    struct ReadAhead {
+        std::function<bool()> allowed;
+        std::function<std::optional<std::pair<QByteArray, qint64>>(const QList<QByteArray>& targets)> first;
+    };
+    void setReadAhead(ReadAhead readAhead);
     // Takes the selection and serves `targets` (plus TARGETS, TIMESTAMP, MULTIPLE) until someone else takes it.
     // Returns the change count after the write; it stays unchanged when the server refused us the selection.
     qint64 write(const QList<ServedTarget>& targets);

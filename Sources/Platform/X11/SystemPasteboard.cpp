@@ -112,8 +112,12 @@ struct SystemPasteboard::Impl {
 
     void noteServed(Change& c, qint64 servedAt) {
         std::lock_guard lock(mutex);
-        if (servedAt > c.count && c.overtakenBy == 0)
+        if (servedAt > c.count && c.overtakenBy == 0) {
             c.overtakenBy = servedAt;
+            if (c.keeping)
+                qCDebug(lcCapture, "Clipboard: change %lld lost: a read was answered by the owner of change %lld",
+                        c.count, servedAt);
+        }
     }
 
     SelectionTargets targets(Change& c) {
@@ -123,7 +127,7 @@ struct SystemPasteboard::Impl {
                 return *c.targets;
         }
         // An owner that does not even answer TARGETS offers nothing more this change: the failure is kept.
-        SelectionTargets fresh = connection.readTargets();
+        SelectionTargets fresh = connection.readTargets(c.count);
         noteServed(c, fresh.changeCount);
         std::lock_guard lock(mutex);
         if (!c.targets) {
@@ -194,7 +198,7 @@ struct SystemPasteboard::Impl {
         for (const QByteArray& target : x11::targetsToRead(type, offered.names)) {
             if (!mayAsk(c, type, target))
                 return failedRead();
-            const SelectionRead read = connection.read(target, maxBytes);
+            const SelectionRead read = connection.read(c.count, target, maxBytes);
             noteServed(c, read.changeCount);
             switch (read.status) {
             case SelectionRead::Status::ok: {
@@ -389,8 +393,10 @@ void SystemPasteboard::Impl::readChanges() {
             continue;
         // Replaced before we came to it: whatever we asked now, a later owner would answer.
         const qint64 now = connection.changeCount();
-        if (now != count && c->overtakenBy == 0)
+        if (now != count && c->overtakenBy == 0) {
             c->overtakenBy = now;
+            qCDebug(lcCapture, "Clipboard: change %lld lost: replaced before it could be read", count);
+        }
         if (now != count || c->dropped || !reader) {
             c->reading = Change::Reading::done;
             changed.notify_all();
@@ -516,6 +522,25 @@ void SystemPasteboard::setChangeReader(ChangeReader reader) {
     }
     while (d_->readers.size() < kChangeReaders)
         d_->readers.emplace_back([d = d_.get()] { d->readChanges(); });
+}
+
+void SystemPasteboard::setReadAhead(ReadAhead readAhead) {
+    x11::ClipboardConnection::ReadAhead ahead;
+    ahead.allowed = std::move(readAhead.allowed);
+    if (readAhead.first) {
+        // The reader's first flavour, named in the engine's types, goes out as the best target offered for it.
+        ahead.first = [first = std::move(readAhead.first)](
+                          const QList<QByteArray>& names) -> std::optional<std::pair<QByteArray, qint64>> {
+            const std::optional<std::pair<QString, qint64>> wanted = first(x11::typesForTargets(names));
+            if (!wanted)
+                return std::nullopt;
+            const QList<QByteArray> targets = x11::targetsToRead(wanted->first, names);
+            if (targets.isEmpty())
+                return std::nullopt;
+            return std::pair(targets.first(), wanted->second);
+        };
+    }
+    d_->connection.setReadAhead(std::move(ahead));
 }
 
 std::shared_ptr<PasteboardReading> SystemPasteboard::change(qint64 changeCount) {

@@ -125,9 +125,13 @@ TEST_F(PipelineX11Test, MarkersFromRealOwners) {
          CaptureOutcome::Kind::skipped,
          CaptureSkipReason::noContent()},
     };
+    // Each owner stays until the next has taken the clipboard and ends by itself: killed while it owned it, it
+    // would empty the clipboard, a change of its own.
+    std::vector<std::unique_ptr<ClientProcess>> owners;
     for (const Case& c : cases) {
         const qint64 before = pasteboard.changeCount();
-        auto owner = startTestClient(c.args);
+        owners.push_back(startTestClient(c.args));
+        const auto& owner = owners.back();
         ASSERT_EQ(owner->readyLine, "ready") << c.name;
         const CaptureOutcome outcome = captureNextChange(before);
         EXPECT_EQ(outcome.kind, c.kind) << c.name;
