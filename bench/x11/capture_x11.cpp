@@ -7,9 +7,9 @@
 //          faked). The capture engine is the composition root of the program, in this process.
 // latency  from the moment another process takes the clipboard to the committed row, for a 1 KB text, a 1 MB text
 //          and a 5 MB PNG: p50 and p95.
-// idle     the real program, started with an empty history: CPU time (/proc/PID/stat) and context switches (every
-//          thread's /proc/PID/task/TID/status, summed) over the first minute after it reports it is running, and the
-//          minute after that.
+// idle     the real program, started with an empty history and the pointer moved once: CPU time (/proc/PID/stat, and
+//          on-CPU time from every thread's schedstat) and context switches (every thread's status, summed) over the
+//          first minute after it reports it is running (user active: the fastest poll), and the minute after that.
 // memory   the real program on a history of 10,000 items (filled by bench_history): RssAnon and RssFile 15 s after
 //          start, and the peaks while it starts and loads its search index (sampled every 2 ms, and VmHWM).
 #include "CompositionRoot.h"
@@ -279,6 +279,9 @@ void idle(const QString& folder) {
     }
     const qint64 pid = vimo.process.processId();
     const long tick = sysconf(_SC_CLK_TCK);
+    // One touch of the pointer: the user is active at start, so the first minute polls at its fastest and the second
+    // at the pace of a user away for a minute.
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove_relative", "--", "1", "1"});
     for (int minute = 0; minute < 2; ++minute) {
         const long long cpu0 = cpuTicks(pid);
         std::map<qint64, ThreadCounts> last = threadCounts(pid);
@@ -344,6 +347,12 @@ void memory(const QString& folder) {
     std::fflush(stdout);
 }
 
+// What else the machine is doing: the load average, printed beside each part.
+void printLoad(const char* part) {
+    std::printf("load   %s: %s", part, readFile(QStringLiteral("/proc/loadavg")).constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,23 +371,33 @@ int main(int argc, char** argv) {
             captures.entries.append({event.outcome.item.title, at});
         });
         spin([] { return false; }, 1000); // the engine settles
-        if (parts.contains("rates"))
+        if (parts.contains("rates")) {
+            printLoad("rates, fresh");
             rates(*root, captures, "fresh");
-        if (parts.contains("latency"))
+        }
+        if (parts.contains("latency")) {
+            printLoad("latency");
             latency(captures, folder.path());
+        }
         if (parts.contains("rates")) {
             SystemIdleTime idleTime;
             std::printf("rates: waiting until the X server has seen no input for 61 s\n");
             std::fflush(stdout);
             spin([&] { return idleTime.secondsSinceLastInput() >= 61; }, 120000);
+            printLoad("rates, idle");
             rates(*root, captures, "idle");
         }
         root->pipeline().setOnCapture({});
         root.reset();
     }
-    if (parts.contains("idle"))
+    if (parts.contains("idle")) {
+        printLoad("idle");
         idle(folder.path());
-    if (parts.contains("memory"))
+    }
+    if (parts.contains("memory")) {
+        printLoad("memory");
         memory(folder.path());
+    }
+    printLoad("end");
     return 0;
 }
