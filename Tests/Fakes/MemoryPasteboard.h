@@ -73,6 +73,8 @@ public:
 
     void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
     void setChangeReader(ChangeReader reader) override { reader_ = std::move(reader); }
+    void setReadAhead(ReadAhead ahead) override { readAhead = std::move(ahead); }
+    ReadAhead readAhead; // what the reader allows to be read ahead, for tests to ask
     std::shared_ptr<PasteboardReading> change(qint64 changeCount) override {
         if (!keepsChanges || !reader_)
             return nullptr;

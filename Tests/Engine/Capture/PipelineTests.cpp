@@ -431,3 +431,40 @@ TEST_F(PipelineTest, EachKeptChangeIsJudgedAsItWasWhenSeen) {
     // A change the pasteboard did not keep (replaced before it could be read) is lost, not read from its successor.
     EXPECT_EQ(pipeline->capture(second - 5), skipped(CaptureSkipReason::changedWhileReading()));
 }
+
+TEST_F(PipelineTest, OnlyWhatCaptureWouldReadFirstIsReadAhead) {
+    const auto& ahead = pasteboard.readAhead;
+    ASSERT_TRUE(ahead.allowed && ahead.first);
+    const QString plain = PasteboardType::plainText();
+    using First = std::optional<std::pair<QString, qint64>>;
+    struct Case {
+        const char* name;
+        QList<QString> types;
+        std::optional<AppRef> front;
+        First first;
+    } cases[] = {
+        {"plain text", {plain}, editor, First({plain, CapturePipeline::kOtherCapBytes})},
+        {"html before plain text",
+         {plain, PasteboardType::html()},
+         editor,
+         First({PasteboardType::html(), CapturePipeline::kOtherCapBytes})},
+        {"an image at its own cap",
+         {PasteboardType::png(), plain},
+         editor,
+         First({PasteboardType::png(), CapturePipeline::kImageCapBytes})},
+        {"our own write", {plain, PasteboardType::internalMarker()}, editor, std::nullopt},
+        {"transient", {plain, PasteboardType::transient()}, editor, std::nullopt},
+        {"concealed, not kept", {plain, PasteboardType::concealed()}, editor, std::nullopt},
+        {"an ignored application in front", {plain}, settings.value.ignoredApps[0], std::nullopt},
+        {"a source marker, unread yet", {plain, PasteboardType::source()}, editor, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        frontmost.front = c.front;
+        frontmost.recent = {*c.front};
+        EXPECT_EQ(ahead.first(c.types), c.first) << c.name;
+    }
+    EXPECT_TRUE(ahead.allowed());
+    pipeline->setUserPaused(true);
+    EXPECT_FALSE(ahead.allowed()) << "nothing at all is read ahead while paused";
+    EXPECT_TRUE(pasteboard.cappedReadTypes.isEmpty());
+}
