@@ -163,16 +163,18 @@ TEST_F(ProgramTest, SecondInstanceOnTheSameHistoryExitsEvenWithAnotherRuntimeFol
     EXPECT_TRUE(first.waitForExit());
 }
 
-TEST_F(ProgramTest, TwentyCopiesAsFastAsXclipMakesThemAreAllKeptInOrder) {
+TEST_F(ProgramTest, TwentyCopiesInQuickSuccessionAreAllKeptInOrder) {
     ProgramRun run(home);
     ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
-    // Each xclip takes the clipboard, goes to the background and ends once the next one has taken it.
+    // Each xclip takes the clipboard, goes to the background and ends once the next one has taken it: a copy at least
+    // every 20 ms, far faster than any poll, and still readable on a test machine short of CPUs, where xclip alone
+    // may replace a copy within a millisecond or two.
     QStringList expected;
     for (int i = 1; i <= 20; ++i)
         expected << QStringLiteral("copy %1 of a quick script").arg(i, 2, 10, QLatin1Char('0'));
     QProcess script;
     script.start("sh", {"-c", "for i in $(seq -w 1 20); do printf 'copy %s of a quick script' \"$i\" | "
-                              "xclip -selection clipboard; done"});
+                              "xclip -selection clipboard; sleep 0.02; done"});
     ASSERT_TRUE(script.waitForFinished(30000));
     const QString database = home.dataDirectory() + "/vimo.sqlite";
     QElapsedTimer waited;

@@ -642,7 +642,12 @@ void ClipboardConnection::Loop::askAhead(qint64 count) {
 
 void ClipboardConnection::Loop::targetsOf(qint64 count, std::function<void(SelectionTargets)> done) {
     const auto it = ahead_.find(count);
-    if (it == ahead_.end())
+    if (it == ahead_.end() && count != changeCount.load()) {
+        SelectionTargets over;
+        over.status = SelectionRead::Status::failed;
+        over.changeCount = changeCount.load();
+        done(over);
+    } else if (it == ahead_.end())
         startTargets(std::move(done));
     else if (it->second.targets.result)
         done(*it->second.targets.result);
@@ -663,6 +668,15 @@ void ClipboardConnection::Loop::readOf(qint64 count, const QByteArray& target, q
             done(std::move(result));
             return;
         }
+    }
+    // A change that is over can be read only from what was asked of it in time: a request now would go to the
+    // owner of a later one.
+    if (count != changeCount.load()) {
+        SelectionRead over;
+        over.status = SelectionRead::Status::failed;
+        over.changeCount = changeCount.load();
+        done(over);
+        return;
     }
     startRead(target, maxBytes, std::move(done));
 }

@@ -64,7 +64,8 @@ public:
     // Converts `target`; more than `maxBytes` (counted while the data arrives) gives tooLarge.
     SelectionRead read(const QByteArray& target, qint64 maxBytes);
     SelectionTargets readTargets();
-    // TARGETS, and a conversion, of change `changeCount`: what was asked of it ahead (below), else asked now.
+    // TARGETS, and a conversion, of change `changeCount`: what was asked of it ahead (below), else asked now; failed
+    // (with the later change count) once that change is over and it was not asked in time.
     SelectionTargets readTargets(qint64 changeCount);
     SelectionRead read(qint64 changeCount, const QByteArray& target, qint64 maxBytes);
 

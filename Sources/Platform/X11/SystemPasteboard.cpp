@@ -115,7 +115,7 @@ struct SystemPasteboard::Impl {
         if (servedAt > c.count && c.overtakenBy == 0) {
             c.overtakenBy = servedAt;
             if (c.keeping)
-                qCDebug(lcCapture, "Clipboard: change %lld lost: a read was answered by the owner of change %lld",
+                qCDebug(lcCapture, "Clipboard: change %lld lost: replaced by change %lld before all of it was read",
                         c.count, servedAt);
         }
     }
@@ -391,13 +391,8 @@ void SystemPasteboard::Impl::readChanges() {
         const std::shared_ptr<Change> c = it->second;
         if (c->reading != Change::Reading::queued)
             continue;
-        // Replaced before we came to it: whatever we asked now, a later owner would answer.
-        const qint64 now = connection.changeCount();
-        if (now != count && c->overtakenBy == 0) {
-            c->overtakenBy = now;
-            qCDebug(lcCapture, "Clipboard: change %lld lost: replaced before it could be read", count);
-        }
-        if (now != count || c->dropped || !reader) {
+        // Also when it has been replaced already: what was asked of it in time is still there to read.
+        if (c->dropped || !reader) {
             c->reading = Change::Reading::done;
             changed.notify_all();
             continue;
