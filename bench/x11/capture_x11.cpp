@@ -15,6 +15,7 @@
 #include "CompositionRoot.h"
 #include "Engine/Capture/CapturePipeline.h"
 #include "Platform/SystemIdleTime.h"
+#include "ProgramRunner.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -216,23 +217,9 @@ void latency(Captures& captures, const QString& folder) {
     }
 }
 
-// A private home for one run of the real program.
+// A private home for one run of the real program, as the program's own tests make it.
 QProcessEnvironment homeEnvironment(const QString& root) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* d : {"home", "config", "data", "cache", "state", "runtime"}) {
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(d));
-        QFile::setPermissions(root + QLatin1Char('/') + QLatin1String(d),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    env.insert("HOME", root + "/home");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_CACHE_HOME", root + "/cache");
-    env.insert("XDG_STATE_HOME", root + "/state");
-    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
-    env.insert("TMPDIR", root + "/runtime");
-    env.insert("QT_LOGGING_RULES", "app.vimo.Vimo.app=true");
-    return env;
+    return vimo::test::ProgramHome(root).environment();
 }
 
 QByteArray readFile(const QString& path) {
