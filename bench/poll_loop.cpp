@@ -1,4 +1,4 @@
-// The poll loop at rest: CPU time and wake-ups per second of the real clipboard watcher over a quiet interval,
+// The poll loop at rest: CPU time, wake-ups and idle-time queries of the real clipboard watcher over a quiet interval,
 // in adaptive and fast mode, on the real X11 adapter. Run under an X server: scripts/with-xvfb
 // build/bench/bench_poll_loop
 #include "Engine/Capture/PasteboardWatcher.h"
@@ -16,10 +16,15 @@ using namespace vimo;
 
 namespace {
 
+// Read once before every sleep: counts the polls.
 class ModeSettings final : public SettingsReading {
 public:
     VimoSettings value;
-    VimoSettings snapshot() const override { return value; }
+    mutable long reads = 0;
+    VimoSettings snapshot() const override {
+        ++reads;
+        return value;
+    }
 };
 
 double cpuSeconds() {
@@ -48,8 +53,8 @@ int main(int argc, char** argv) {
     for (PollingMode mode : {PollingMode::adaptive, PollingMode::fast}) {
         ModeSettings settings;
         settings.value.pollingMode = mode;
-        long polls = 0;
-        // Count the loop's own wake-ups: every poll reads the idle time once.
+        long idleQueries = 0;
+        // The idle time is asked only when the interval may change.
         struct CountingIdle final : IdleTimeProviding {
             const IdleTimeProviding& inner;
             long& count;
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
                 ++count;
                 return inner.secondsSinceLastInput();
             }
-        } counting(idle, polls);
+        } counting(idle, idleQueries);
         PasteboardWatcher counted(pasteboard, SystemClock::shared(), counting, settings,
                                   [&](qint64, std::function<void()> done) { done(); });
         const double cpu0 = cpuSeconds();
@@ -68,9 +73,11 @@ int main(int argc, char** argv) {
         app.exec();
         counted.stop();
         const double cpu = cpuSeconds() - cpu0;
-        std::printf("%-8s %.0f s: %ld polls (%.2f/s), CPU %.1f ms (%.3f%% of one core), %ld context switches\n",
-                    qPrintable(rawValue(mode)), seconds, polls, double(polls) / seconds, cpu * 1000,
-                    100.0 * cpu / seconds, contextSwitches() - switches0);
+        const long polls = settings.reads;
+        std::printf("%-8s %.0f s: %ld polls (%.2f/s), %ld idle-time queries, CPU %.1f ms (%.3f%% of one core, %.0f us "
+                    "a poll), %ld context switches\n",
+                    qPrintable(rawValue(mode)), seconds, polls, double(polls) / seconds, idleQueries, cpu * 1000,
+                    100.0 * cpu / seconds, polls ? cpu * 1e6 / double(polls) : 0.0, contextSwitches() - switches0);
     }
     return 0;
 }

@@ -51,6 +51,18 @@ TEST(AccessibilityPermission, NamesWhatTheDisplayLacks) {
     EXPECT_FALSE(AccessibilityPermission(server.display).isTrusted());
 }
 
+TEST(AccessibilityPermission, TheKeptConnectionReadsUntrustedOnceItsServerIsGone) {
+    // A server of its own, which the test may end.
+    BareServer server({});
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
+    AccessibilityPermission permission(server.display);
+    EXPECT_TRUE(permission.isTrusted());
+    EXPECT_TRUE(permission.isTrusted()) << "asked again over the same connection";
+    server.xvfb.kill();
+    server.xvfb.waitForFinished(10000);
+    EXPECT_FALSE(permission.isTrusted());
+}
+
 // Another client holding the keyboard, as a password prompt or a screen locker does.
 struct KeyboardGrabber {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
