@@ -50,6 +50,9 @@ public:
     // be gone by the time capture comes to it, and several copies may come between two polls. The defaults suit a
     // clipboard that is only polled and read as it stands. Neither is called any more once replaced.
     virtual void setChangeObserver(std::function<void()> observer) { (void)observer; }
+    // True while the observer hears of every change, and will hear once more when that stops: a poll of the change
+    // count could find nothing it has not been told of meanwhile.
+    virtual bool announcesChanges() const { return false; }
     virtual void setChangeReader(ChangeReader reader) { (void)reader; }
     // What the adapter may ask of a new change the moment it is seen, before its reader asks: nothing while `allowed`
     // says no (capture is paused); else its types, and then the flavour `first` names for them, with the cap the

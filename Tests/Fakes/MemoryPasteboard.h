@@ -72,6 +72,9 @@ public:
     std::map<qint64, std::shared_ptr<KeptChange>> kept;
 
     void setChangeObserver(std::function<void()> observer) override { observer_ = std::move(observer); }
+    // Whether it claims to tell the observer of every change, as the X11 adapter does while connected.
+    bool announces = false;
+    bool announcesChanges() const override { return announces; }
     void setChangeReader(ChangeReader reader) override { reader_ = std::move(reader); }
     void setReadAhead(ReadAhead ahead) override { readAhead = std::move(ahead); }
     ReadAhead readAhead; // what the reader allows to be read ahead, for tests to ask

@@ -75,6 +75,10 @@ void PasteboardWatcher::scheduleNext() {
     if (!running_ || handling_)
         return;
     timer_.cancel();
+    // The poll is the safety net for changes no one tells of: it rests while the pasteboard tells of each, and takes
+    // up its intervals again the moment the pasteboard says it no longer does. An idle program then sleeps.
+    if (pasteboard_.announcesChanges())
+        return;
     QPointer<PasteboardWatcher> self(this);
     timer_ = clock_.schedule(nextInterval(), this, [self] {
         if (self)

@@ -21,9 +21,9 @@ double interval(PollingMode mode, double idleSeconds);
 } // namespace AdaptivePollScheduler
 
 // Hands every change of the clipboard, in order, to the handler on the GUI thread: at once when the pasteboard tells
-// of it, else when the poll of the change count sees it. The handler gets a completion: the next change is handed on
-// (and the next sleep starts) only after the change has been handled, so captures never overlap. While paused, new
-// counts are recorded but not handed on.
+// of it, else when the poll of the change count sees it; the poll rests while the pasteboard tells of every change.
+// The handler gets a completion: the next change is handed on (and the next sleep starts) only after the change has
+// been handled, so captures never overlap. While paused, new counts are recorded but not handed on.
 class PasteboardWatcher final : public QObject {
     Q_OBJECT
 public:

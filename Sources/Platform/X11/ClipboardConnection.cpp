@@ -345,6 +345,7 @@ QList<QByteArray> ClipboardConnection::Loop::atomNames(const QList<xcb_atom_t>& 
 
 void ClipboardConnection::Loop::run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    bool broke = false;
     for (;;) {
         bool stop;
         {
@@ -362,6 +363,7 @@ void ClipboardConnection::Loop::run() {
         xcb_flush(c_);
         if (xcb_connection_has_error(c_)) {
             qCWarning(lcCapture) << "Clipboard: the X connection broke";
+            broke = true;
             break;
         }
         fds[0].revents = fds[1].revents = 0;
@@ -378,6 +380,8 @@ void ClipboardConnection::Loop::run() {
     }
     failEverything();
     runCommands(false);
+    if (broke && opt_.onLost)
+        opt_.onLost();
 }
 
 void ClipboardConnection::Loop::runCommands(bool alive) {

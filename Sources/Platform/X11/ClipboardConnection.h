@@ -46,6 +46,8 @@ public:
         // Called on the connection's thread with the new change count, at each change (outside or our own write).
         // It must return quickly: the loop serves our own selection meanwhile.
         std::function<void(qint64 changeCount)> onChange;
+        // Called once on the connection's thread when the connection broke: no onChange comes any more.
+        std::function<void()> onLost;
     };
 
     explicit ClipboardConnection(Clock& clock);

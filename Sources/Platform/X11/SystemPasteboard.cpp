@@ -74,6 +74,7 @@ struct SystemPasteboard::Impl {
         x11::ClipboardConnection::Options c;
         c.readTimeout = o.readTimeout;
         c.onChange = [self](qint64 count) { self->changeSeen(count); };
+        c.onLost = [self] { self->tellObserver(); };
         return c;
     }
 
@@ -245,6 +246,10 @@ struct SystemPasteboard::Impl {
                 changed.notify_all();
             }
         }
+        tellObserver();
+    }
+
+    void tellObserver() {
         std::lock_guard lock(observerMutex);
         if (observer)
             observer();
@@ -444,6 +449,10 @@ SystemPasteboard::SystemPasteboard(Clock& clock) : SystemPasteboard(clock, Optio
 SystemPasteboard::SystemPasteboard(Clock& clock, Options options) : d_(std::make_unique<Impl>(clock, options)) {}
 
 SystemPasteboard::~SystemPasteboard() = default;
+
+bool SystemPasteboard::announcesChanges() const {
+    return d_->connection.isConnected();
+}
 
 qint64 SystemPasteboard::changeCount() const {
     return d_->connection.changeCount();

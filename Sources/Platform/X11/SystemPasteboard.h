@@ -34,6 +34,8 @@ public:
     PasteboardRead data(const QString& type, qint64 maxBytes) override;
     qint64 write(const QList<ClipRepresentation>& representations, const QList<QString>& markers) override;
     void setChangeObserver(std::function<void()> observer) override;
+    // While connected: XFixes tells of every owner change, and a broken connection tells the observer once.
+    bool announcesChanges() const override;
     void setChangeReader(ChangeReader reader) override;
     void setReadAhead(ReadAhead readAhead) override;
     std::shared_ptr<PasteboardReading> change(qint64 changeCount) override;

@@ -596,3 +596,28 @@ TEST(SystemPasteboardChangesTest, AChangeReadInPartFromTheNextOwnerIsLostNotMixe
     EXPECT_EQ(next->data(PasteboardType::html(), 1024).data, QByteArray("<b>second</b>"));
     pasteboard.setChangeReader({});
 }
+
+// The watcher's poll rests on this: while connected every change is told of, and a broken connection is told once.
+TEST(SystemPasteboardAnnouncementTest, EveryChangeIsToldOfWhileConnectedAndTheLossOnce) {
+    PrivateXServer server;
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.display); // the adapter connects to $DISPLAY
+    SystemPasteboard pasteboard;
+    qputenv("DISPLAY", display);
+    ASSERT_TRUE(pasteboard.isConnected());
+    EXPECT_TRUE(pasteboard.announcesChanges());
+    std::atomic<int> told{0};
+    pasteboard.setChangeObserver([&] { ++told; });
+    const qint64 before = pasteboard.changeCount();
+    pasteboard.write({ClipRepresentation{PasteboardType::plainText(), "own write", 0}}, {});
+    ASSERT_TRUE(waitUntil([&] { return told >= 1; }));
+    EXPECT_GT(pasteboard.changeCount(), before);
+    const int beforeLoss = told;
+    server.xvfb.kill();
+    server.xvfb.waitForFinished(10000);
+    ASSERT_TRUE(waitUntil([&] { return told > beforeLoss; })) << "the loss is told of";
+    EXPECT_FALSE(pasteboard.announcesChanges());
+    EXPECT_EQ(told, beforeLoss + 1);
+    pasteboard.setChangeObserver({});
+}

@@ -311,6 +311,29 @@ TEST_F(CoordinatorFixture, AChangeIsTakenOnceWhetherItsEventOrThePollComesFirst)
     }
 }
 
+TEST_F(CoordinatorFixture, ThePollRestsWhileEveryChangeIsAnnouncedAndResumesWhenThatStops) {
+    pasteboard.announces = true;
+    pasteboard.tellObserver(); // the watcher looks once more, and arms no poll
+    pumpUntil([&] { return clock.pendingCount() == 0; });
+    EXPECT_EQ(clock.pendingCount(), 0);
+    pasteboard.setText("announced");
+    pumpUntil([&] { return history.upserts == 1 && pipeline.lastCapture(); });
+    for (int i = 0; i < 5; ++i) // the queued completion of the handling, which would arm the next poll
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(history.titles, QStringList({"announced"}));
+    EXPECT_EQ(clock.pendingCount(), 0) << "no poll after a change either";
+    // The pasteboard says it no longer announces (its connection broke): the poll takes up its usual interval and
+    // finds a change no one told of.
+    pasteboard.announces = false;
+    pasteboard.tellObserver();
+    pumpUntil([&] { return clock.pendingCount() > 0; });
+    EXPECT_EQ(clock.nextDelay(), 0.25);
+    pasteboard.quietChanges = true;
+    pasteboard.setText("found by the poll");
+    poll();
+    EXPECT_EQ(history.titles, QStringList({"announced", "found by the poll"}));
+}
+
 TEST_F(CoordinatorFixture, EveryCopyBetweenTwoPollsIsCapturedInOrder) {
     pasteboard.keepsChanges = true;
     pasteboard.quietChanges = true; // no events: the poll alone finds them, each as it was read when made
