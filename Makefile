@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test bench clean gallery test-asan fuzz-build fuzz-regress fuzz install
+.PHONY: all deps configure build run test bench clean gallery screenshots test-asan fuzz-build fuzz-regress fuzz install
 
 all: build
 
@@ -68,10 +68,16 @@ fuzz: fuzz-build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && echo "== $$b" && "$$b" $(BENCH_ARGS); done; true
 
-# Renders every design-library component in light and dark; GALLERY_DIR picks the folder.
+# Every screenshot tool's views in light and dark as PNG files in one folder, SHOTS; offscreen, with a private home.
+SHOTS ?= $(BUILD)/screenshots
+screenshots: deps configure
+	cmake --build $(BUILD) --target shot_tools -j $(JOBS)
+	xargs -d '\n' scripts/screenshots $(SHOTS) < $(BUILD)/shot-tools.txt
+
+# Only the design library's components; GALLERY_DIR picks the folder.
 gallery: deps configure
 	cmake --build $(BUILD) --target belor_gallery -j $(JOBS)
-	$(BUILD)/BelorDesign/belor_gallery $(or $(GALLERY_DIR),$(BUILD)/gallery)
+	scripts/screenshots $(or $(GALLERY_DIR),$(BUILD)/gallery) $(BUILD)/BelorDesign/belor_gallery
 
 clean:
 	rm -rf $(BUILD)

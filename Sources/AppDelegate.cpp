@@ -16,6 +16,7 @@
 #include "Platform/X11/WindowActivation.h"
 #include "Platform/X11/X11FocusHandoff.h"
 #include "Platform/X11/X11KeyGrabber.h"
+#include "Platform/X11/X11WindowQueries.h"
 #include "Protocols/SecureInputChecking.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
@@ -23,6 +24,7 @@
 #include "Views/MenuBar/Logic/MenuBarIconState.h"
 #include "Views/MenuBar/Logic/SystemHotkeyStore.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
+#include "Views/MenuBar/Widgets/SystemTrayBackend.h"
 #include "Views/Onboarding/Widgets/OnboardingWindowHost.h"
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Logic/PanelViewModel.h"
@@ -43,7 +45,7 @@ AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
 AppDelegate::AppDelegate(Options options, std::unique_ptr<HUDPresenting> hudPresenter)
     : options_(std::move(options)), hudPresenter_(std::move(hudPresenter)) {
     if (!hudPresenter_)
-        hudPresenter_ = std::make_unique<HUDWindowPresenter>();
+        hudPresenter_ = std::make_unique<HUDWindowPresenter>(&x11::isCompositingManagerRunning);
     Clock& clock = options_.root.clock ? *options_.root.clock : SystemClock::shared();
     hud_ = std::make_unique<HUDController>(*hudPresenter_, clock, HUDController::kDuration);
 }
@@ -101,7 +103,7 @@ void AppDelegate::buildPanel() {
     focusHandoff_ = std::make_unique<X11FocusHandoff>();
     PanelController::Environment environment;
     environment.focus = focusHandoff_.get();
-    environment.isCompositing = &HUDWindowPresenter::isCompositingManagerRunning;
+    environment.isCompositing = &x11::isCompositingManagerRunning;
     environment.floatingHints = &x11::setFloatingPanelHints;
     panelController_ = std::make_unique<PanelController>(
         *panelViewModel_, root.settings(), [] { return std::optional<QRectF>(); },
@@ -232,7 +234,8 @@ void AppDelegate::buildStatusItem() {
             if (self)
                 self->performStatusMenuAction(action);
         },
-        options_.makeStatusTray ? options_.makeStatusTray() : nullptr);
+        options_.makeStatusTray ? options_.makeStatusTray()
+                                : std::make_unique<SystemTrayBackend>(&x11::viewableWindowRect));
     refreshStatusIcon();
 }
 

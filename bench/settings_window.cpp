@@ -3,17 +3,32 @@
 // the first opening of the process (fonts, style, the first window) is reported apart from the warm ones. Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise; under scripts/with-xvfb set QT_QPA_PLATFORM=xcb to include the
 // X server and the window manager.
+//
+// The History pane reads a real history of VIMO_BENCH_ITEMS clips (default 10,000), the Advanced pane the real
+// probes. Then, on the GUI thread: one Advanced refresh (the three probes), the history's statistics, and what
+// Clear History costs: clearUnpinned() itself, and the longest the GUI thread waits while the pane runs it.
 #include "BelorDesign/Tokens/Typography.h"
 #include "BelorDesign/Utilities/LaunchAtLogin.h"
 #include "BelorUpdater/StubUpdaterService.h"
+#include "Engine/Capture/KVMDetector.h"
+#include "Engine/Storage/HistoryStore.h"
+#include "Platform/Linux/SystemProcessLister.h"
+#include "Platform/X11/AccessibilityPermission.h"
+#include "Platform/X11/SystemPasteboardPrivacy.h"
+#include "Protocols/AppServices.h"
+#include "Protocols/DateProviding.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
 #include "Views/MenuBar/Logic/HotkeyStoring.h"
 #include "Views/MenuBar/Logic/PanelHotkey.h"
+#include "Views/Settings/Logic/AdvancedSettingsModel.h"
+#include "Views/Settings/Logic/HistorySettingsModel.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +87,93 @@ double percentile(QList<double> v, double p) {
     return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
 }
 
+// The clips stay readable: the bench measures the store, not the cipher.
+class PlainVault final : public Vaulting {
+public:
+    QByteArray seal(const QByteArray& plain) override { return plain; }
+    QByteArray open(const QByteArray& sealed) override { return sealed; }
+};
+
+// The router's grant buttons, with nothing to open.
+class QuietRouter final : public AppRouting {
+public:
+    void openSettings(std::optional<SettingsSection>) override {}
+    void openOnboarding() override {}
+    void openPasteboardPrivacySettings() override {}
+    void requestAccessibility() override {}
+};
+
+// `count` clips: mostly short texts, one in twenty a 10 KB text, one in fifty a 40 KB image, one in forty pinned.
+void fill(HistoryStore& history, qint64 count, qint64 generation) {
+    QList<qint64> pinned;
+    for (qint64 n = 0; n < count; ++n) {
+        NewClip clip;
+        const QString text = n % 20 == 0
+                                 ? QString(10'000, QChar(u'a' + int(n % 26)))
+                                 : QStringLiteral("clip %1 of generation %2, a short line").arg(n).arg(generation);
+        clip.contentHash = QStringLiteral("g%1-n%2").arg(generation).arg(n);
+        if (n % 50 == 0) {
+            clip.kind = ClipKind::image;
+            clip.title = QStringLiteral("Image 640 \u00d7 480");
+            clip.imageWidth = 640;
+            clip.imageHeight = 480;
+            clip.representations = {ClipRepresentation{QStringLiteral("public.png"), QByteArray(40'000, 'p'), 1}};
+        } else {
+            clip.title = text.left(200);
+            clip.searchText = text;
+            clip.representations = {ClipRepresentation{QStringLiteral("public.utf8-plain-text"), text.toUtf8(), 7}};
+        }
+        const UpsertOutcome outcome = history.upsert(clip, Date::systemNow(), 0);
+        if (n % 40 == 0)
+            pinned.append(outcome.item.id);
+    }
+    for (const qint64 id : pinned)
+        history.setPinned(true, id);
+}
+
+// Filling goes through the store's own upsert, one transaction a clip, so it is slow: the filled history is made
+// once in a folder kept between runs and copied for each use.
+QString filledHistory(qint64 items) {
+    const QString folder = QDir::temp().filePath(QStringLiteral("vimo-bench-settings-%1").arg(items));
+    if (QFile::exists(folder + QStringLiteral("/.filled")))
+        return folder;
+    QDir(folder).removeRecursively();
+    std::printf("filling a history of %lld clips in %s (once)\n", static_cast<long long>(items), qPrintable(folder));
+    {
+        PlainVault vault;
+        SystemDateProvider dates;
+        HistoryStore history(folder, vault, dates);
+        fill(history, items, 0);
+    }
+    QFile marker(folder + QStringLiteral("/.filled"));
+    marker.open(QIODevice::WriteOnly);
+    return folder;
+}
+
+QString copyOf(const QString& from, const QString& to) {
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
+    return to;
+}
+
+template <typename F> QList<double> timeRuns(int runs, F&& body) {
+    QList<double> out;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        out.append(t.nsecsElapsed() / 1e6);
+    }
+    return out;
+}
+
+void report(const char* what, const QList<double>& runs) {
+    std::printf("%-44s %8.2f %8.2f %8.2f\n", what, percentile(runs, 0.5), percentile(runs, 0.95),
+                *std::max_element(runs.begin(), runs.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,14 +183,30 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
     Belor::registerFonts();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     SettingsStore store(std::make_shared<FileUserDefaults>());
     LaunchAtLogin login;
     StubUpdaterService updater;
+    const qint64 items =
+        qEnvironmentVariableIsSet("VIMO_BENCH_ITEMS") ? qEnvironmentVariableIntValue("VIMO_BENCH_ITEMS") : 10'000;
+    const QString filled = filledHistory(items);
+    PlainVault vault;
+    SystemDateProvider dates;
+    HistoryStore history(copyOf(filled, home.filePath(QStringLiteral("history"))), vault, dates);
+    AccessibilityPermission accessibility;
+    SystemPasteboardPrivacy pasteboard;
+    KVMDetector kvm([] { return SystemProcessLister::runningProcesses(); });
+    QuietRouter router;
     SettingsDependencies deps;
     deps.settings = &store;
     deps.loginItem = &login;
     deps.updater = &updater;
+    deps.history = &history;
+    deps.accessibility = &accessibility;
+    deps.pasteboardPrivacy = &pasteboard;
+    deps.kvm = &kvm;
+    deps.router = &router;
     deps.makeHotkeyStore = [] { return std::make_shared<DefaultHotkey>(); };
 
     std::printf("settings window, open to first paint of the pane (%s), %d warm runs per section, ms\n",
@@ -102,5 +220,45 @@ int main(int argc, char** argv) {
         std::printf("%-10s %8.2f %8.2f %8.2f\n", qPrintable(rawValue(section)), percentile(runs, 0.5),
                     percentile(runs, 0.95), *std::max_element(runs.begin(), runs.end()));
     }
+
+    std::printf("\non the GUI thread, %lld clips in the history, ms%33s %8s %8s\n", static_cast<long long>(items),
+                "median", "p95", "max");
+    AdvancedSettingsModel advanced(store, accessibility, pasteboard, kvm, router);
+    report("one Advanced refresh (three probes)", timeRuns(100, [&] { advanced.refresh(); }));
+    report("  of which Accessibility", timeRuns(100, [&] { accessibility.isTrusted(); }));
+    report("  of which sharing tools (process list)", timeRuns(100, [&] { kvm.runningKVMApps(); }));
+    report("history stats()", timeRuns(100, [&] { history.stats(); }));
+    HistorySettingsModel pane(store, history);
+    report("History pane reads the statistics", timeRuns(100, [&] { pane.readStats(); }));
+
+    QList<double> clears, stalls;
+    for (int run = 1; run <= 3; ++run) {
+        {
+            HistoryStore copy(copyOf(filled, home.filePath(QStringLiteral("clear%1").arg(run))), vault, dates);
+            QElapsedTimer t;
+            t.start();
+            copy.clearUnpinned();
+            clears.append(t.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+        }
+        // As the pane runs it: the longest single turn of the event loop until the clear is done.
+        HistoryStore copy(copyOf(filled, home.filePath(QStringLiteral("pane%1").arg(run))), vault, dates);
+        HistorySettingsModel clearing(store, copy);
+        bool done = false;
+        QObject::connect(&clearing, &HistorySettingsModel::clearFinished, &clearing, [&] { done = true; });
+        double longest = 0;
+        QElapsedTimer turn;
+        turn.start();
+        clearing.clearHistory();
+        while (!done) {
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            turn.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        stalls.append(longest);
+    }
+    report("clearUnpinned() itself (3 runs)", clears);
+    report("longest GUI turn while the pane clears", stalls);
     return 0;
 }

@@ -64,3 +64,31 @@ function(vimo_use_keypost_target name)
     target_compile_definitions(${name} PRIVATE VIMO_KEYPOST_TARGET="$<TARGET_FILE:vimo-keypost-target>")
   endif()
 endfunction()
+
+# vimo_add_shot_tool(<name> SOURCES ... [LIBS ...]): a program that draws views in light and dark into PNG files
+# through ShotWriter (its only argument is the folder). `make screenshots` builds and runs every one; with the
+# tests they are also part of the ordinary build, so that a change that breaks one shows at once.
+function(vimo_add_shot_tool name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE belor_shots ${T_LIBS})
+  if(NOT VIMO_BUILD_TESTS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VIMO_SHOT_TOOLS ${name})
+endfunction()
+
+# vimo_finish_shot_tools(): once every tool is declared, the `shot_tools` target that builds them all and
+# <build>/shot-tools.txt, their programs one a line, which `make screenshots` runs.
+function(vimo_finish_shot_tools)
+  get_property(tools GLOBAL PROPERTY VIMO_SHOT_TOOLS)
+  set(programs "")
+  foreach(tool ${tools})
+    string(APPEND programs "$<TARGET_FILE:${tool}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shot-tools.txt CONTENT "${programs}")
+  add_custom_target(shot_tools)
+  if(tools)
+    add_dependencies(shot_tools ${tools})
+  endif()
+endfunction()

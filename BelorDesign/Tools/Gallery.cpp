@@ -1,9 +1,7 @@
 // Developer tool: renders every component of the design library in the light and the dark appearance into PNG
 // files, so that a reviewer can look at them. Usage: belor_gallery <output folder>
 #include "BelorDesign/Components/BelorShortcut.h"
-#include "BelorDesign/Tokens/BelorAppearance.h"
 #include "BelorDesign/Tokens/BelorColor.h"
-#include "BelorDesign/Tokens/BelorMotion.h"
 #include "BelorDesign/Views/BelorAboutHero.h"
 #include "BelorDesign/Views/BelorAppPickerSheet.h"
 #include "BelorDesign/Views/BelorBanner.h"
@@ -21,13 +19,12 @@
 #include "BelorDesign/Views/BelorStatusLabel.h"
 #include "BelorDesign/Views/BelorSymbol.h"
 #include "BelorDesign/Views/BelorTextField.h"
+#include "ShotWriter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <functional>
 
 using namespace vimo;
@@ -359,39 +356,15 @@ QImage render(const Entry& e) {
     host.show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    host.adjustSize();
-    QApplication::processEvents();
-    return host.grab().toImage();
+    host.adjustSize(); // wrapped text knows its height only once it has been laid out
+    return ShotWriter::render(host);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: belor_gallery <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.absolutePath())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    BelorMotion::setAnimationsEnabled(false); // still images: every animation at its end
-    int written = 0;
-    for (const bool dark : {false, true}) {
-        BelorAppearance::shared().setOverride(dark);
-        for (const Entry& e : entries()) {
-            const QString path = out.filePath(e.name + (dark ? "-dark.png" : "-light.png"));
-            if (!render(e).save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            ++written;
-        }
-    }
-    std::printf("%d images in %s\n", written, qPrintable(out.absolutePath()));
-    return 0;
+    return runShots(argc, argv, QStringLiteral("gallery"), [](ShotWriter& out) {
+        for (const Entry& e : entries())
+            out.save(render(e), e.name);
+    });
 }

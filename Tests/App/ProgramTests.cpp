@@ -613,6 +613,55 @@ TEST_F(ProgramTest, TheHotkeyTogglesThePanelAndARecordedOneHoldsAfterARestart) {
     ASSERT_TRUE(run.waitForExit());
 }
 
+namespace {
+
+// The windows the window manager frames and lists as its clients.
+QList<xcb_window_t> managedWindows(XTestConnection& x) {
+    QList<xcb_window_t> windows;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x.c, xcb_get_property(x.c, 0, x.root, x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    if (r && r->format == 32) {
+        const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        windows = QList<xcb_window_t>(w, w + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return windows;
+}
+
+// The program's icon, once a tray holds it: a window of the program's inside another client's window. A window the
+// window manager frames (the first-run window) lies inside another window as well, but is one of its clients.
+// None when it never docked.
+xcb_window_t trayIcon(XTestConnection& x, uint32_t pid) {
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    pollUntil([&] {
+        const QList<xcb_window_t> framed = managedWindows(x);
+        for (xcb_window_t w : x.windowsOf(pid))
+            if (x.parent(w) != x.root && !framed.contains(w))
+                icon = w;
+        return icon != XCB_WINDOW_NONE;
+    });
+    return icon;
+}
+
+// A right click on the icon until the menu shows: an override-redirect window of the program's on the root.
+bool openTrayMenu(XTestConnection& x, uint32_t pid, xcb_window_t icon) {
+    const auto menuShown = [&] {
+        for (xcb_window_t w : x.windowsOf(pid))
+            if (x.parent(w) == x.root && w != icon)
+                return true;
+        return false;
+    };
+    // Just after docking a click can go astray while the tray settles the icon.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        x.click(x.geometry(icon).center(), 3);
+        if (pollUntil(menuShown, 3000))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
     // A user past the first run: the first-run window is not part of what this test drives.
     ASSERT_TRUE(QDir().mkpath(home.root + "/config/app.vimo.Vimo"));
@@ -627,30 +676,11 @@ TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
     // The tray comes after the program; the icon follows within the 2 s refresh.
     Trayer trayer;
     ASSERT_TRUE(pollUntil([&] { return x.trayOwner() != XCB_WINDOW_NONE; }));
-    xcb_window_t icon = XCB_WINDOW_NONE;
-    ASSERT_TRUE(pollUntil([&] {
-        for (xcb_window_t w : x.windowsOf(pid))
-            if (x.parent(w) != x.root)
-                icon = w;
-        return icon != XCB_WINDOW_NONE;
-    })) << run.output().toStdString();
+    const xcb_window_t icon = trayIcon(x, pid);
+    ASSERT_NE(icon, XCB_WINDOW_NONE) << run.output().toStdString();
 
-    // A right click opens the menu (an override-redirect window of the program's); the keys choose in it.
-    const auto openMenu = [&] {
-        const auto menuShown = [&] {
-            for (xcb_window_t w : x.windowsOf(pid))
-                if (x.parent(w) == x.root && w != icon)
-                    return true;
-            return false;
-        };
-        // Just after docking a click can go astray while the tray settles the icon: click until the menu shows.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            x.click(x.geometry(icon).center(), 3);
-            if (pollUntil(menuShown, 3000))
-                return true;
-        }
-        return false;
-    };
+    // A right click opens the menu; the keys choose in it.
+    const auto openMenu = [&] { return openTrayMenu(x, pid, icon); };
     ASSERT_TRUE(openMenu()) << run.output().toStdString();
     x.tap(XK_Down); // Open Vimo
     x.tap(XK_Down); // Pause Capture
@@ -681,6 +711,34 @@ TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
         owner->kill();
         owner->waitForFinished(5000);
     }
+}
+
+TEST_F(ProgramTest, TheTrayMenuWorksWhileTheFirstRunWindowIsUp) {
+    XTestConnection x;
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    const QString firstRun = waitForShownWindow("Welcome to Vimo");
+    ASSERT_FALSE(firstRun.isEmpty()) << run.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == firstRun; }));
+    const auto pid = uint32_t(run.process().processId());
+    Trayer trayer;
+    const xcb_window_t icon = trayIcon(x, pid);
+    ASSERT_NE(icon, XCB_WINDOW_NONE) << run.output().toStdString();
+    EXPECT_NE(QString::number(icon), firstRun);
+
+    ASSERT_TRUE(openTrayMenu(x, pid, icon)) << run.output().toStdString();
+    x.tap(XK_Down); // Open Vimo
+    x.tap(XK_Down); // Pause Capture
+    x.tap(XK_Return);
+    ASSERT_TRUE(run.waitForOutput("Capture paused by the user")) << run.output().toStdString();
+    EXPECT_TRUE(x.viewable(firstRun.toUInt())) << "the first-run window stays";
+
+    ASSERT_TRUE(openTrayMenu(x, pid, icon));
+    x.tap(XK_Up); // Quit Vimo
+    x.tap(XK_Return);
+    ASSERT_TRUE(run.waitForExit()) << run.output().toStdString();
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_TRUE(run.output().contains(kStopped)) << run.output().toStdString();
 }
 
 namespace {
@@ -770,18 +828,7 @@ void writeSettings(const ProgramHome& home, const QByteArray& json) {
 }
 
 // The X server as any other client, a taskbar or a pager, sees it.
-struct Display {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    ~Display() { xcb_disconnect(c); }
-
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+struct Display : XTestConnection {
     QByteArray atomName(xcb_atom_t a) {
         xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
         QByteArray name = r ? QByteArray(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r)) : QByteArray();
@@ -811,13 +858,6 @@ struct Display {
         const bool found = r != nullptr;
         std::free(r);
         return found;
-    }
-    bool viewable(xcb_window_t w) {
-        xcb_get_window_attributes_reply_t* r =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(r);
-        return result;
     }
     bool focusWithin(xcb_window_t w) { return vimo::x11::focusWithin(c, w); }
     // The panel's window, once the program has made it.

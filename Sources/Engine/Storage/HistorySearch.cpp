@@ -194,7 +194,8 @@ private:
         int i = bindFilters(st, app);
         if (like) {
             const QString needle = foldedNeedle(p_.text);
-            st.bind(i++, needle).bind(i++, needle).bind(i++, needle);
+            for (int column = 0; column < 3; ++column) // title, search text, recognised text
+                st.bind(i++, needle);
         }
         st.bind(i++, limit_);
         QList<Keyed> out;
@@ -450,7 +451,8 @@ QList<ClipItem> HistorySearch::reference(SqlConnection& db, const SearchQuery& q
         st.bind(i++, ftsPhrase(p.text));
     } else if (!p.text.isEmpty()) {
         const QString pattern = likeContains(p.text);
-        st.bind(i++, pattern).bind(i++, pattern).bind(i++, pattern);
+        for (int column = 0; column < 3; ++column) // title, search text, recognised text
+            st.bind(i++, pattern);
     }
     st.bind(i++, limit);
     QList<ClipItem> items;

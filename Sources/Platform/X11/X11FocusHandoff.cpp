@@ -3,6 +3,7 @@
 #include "Core/Logging.h"
 #include "Platform/X11/XConnection.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstring>
@@ -31,10 +32,15 @@ X11FocusHandoff::X11FocusHandoff() {
     if (c_) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         root_ = screen ? screen->root : 0;
+        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
 
-X11FocusHandoff::~X11FocusHandoff() = default;
+X11FocusHandoff::~X11FocusHandoff() {
+    if (c_)
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+}
 
 bool X11FocusHandoff::hasWindowManager() const {
     if (!c_ || !root_)
@@ -103,8 +109,45 @@ void X11FocusHandoff::activate(xcb_window_t window, quint32 time) const {
 }
 
 void X11FocusHandoff::takeFocus(quintptr window, quint32 eventTime) {
-    if (c_ && root_ && window)
-        activate(xcb_window_t(window), eventTime);
+    if (!c_ || !root_ || !window)
+        return;
+    // A window that holds the focus already gets no FocusIn for it. Focus events the server sent before it
+    // answered are in that answer already.
+    focused_ = xcb_window_t(window);
+    const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(c_);
+    since_ = uint32_t(asked.sequence);
+    const x11::Reply<xcb_get_input_focus_reply_t> now(xcb_get_input_focus_reply(c_, asked, nullptr));
+    const bool inside = now && now->focus != XCB_NONE && now->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+                        x11::isWithin(c_, now->focus, focused_);
+    focus_ = inside ? Focus::inside : Focus::asked;
+    activate(focused_, eventTime);
+}
+
+bool X11FocusHandoff::hasLostFocus(quintptr window) const {
+    if (!c_ || xcb_window_t(window) != focused_)
+        return true;
+    return focus_ == Focus::left;
+}
+
+bool X11FocusHandoff::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (focused_ == XCB_WINDOW_NONE || eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = ev->response_type & 0x7f;
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+        return false;
+    // FocusIn and FocusOut share one layout. A keyboard grab beginning or ending (the hotkey's own, a menu's)
+    // leaves the focus where it is; so does a move between the window and a window inside it.
+    const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+    if (focus->event != focused_ || int32_t(ev->full_sequence - since_) < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB ||
+        focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+        return false;
+    if (type == XCB_FOCUS_IN)
+        focus_ = Focus::inside;
+    else if (focus->mode != XCB_NOTIFY_MODE_UNGRAB && focus->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+             focus_ == Focus::inside)
+        focus_ = Focus::left;
+    return false; // Qt reads them too
 }
 
 std::optional<quintptr> X11FocusHandoff::handBack() {

@@ -2,6 +2,7 @@
 // tray comes first or later, clicks toggle or open the menu as a user makes them, and an open menu's keyboard grab is
 // not taken for a password prompt.
 #include "Platform/X11/SecureInputMonitor.h"
+#include "Platform/X11/X11WindowQueries.h"
 #include "Platform/X11/XInputOwnGrab.h"
 #include "Support/EventLoop.h"
 #include "Support/Trayer.h"
@@ -47,7 +48,7 @@ struct X : test::XTestConnection {
 struct Status {
     int clicks = 0;
     QList<StatusMenuAction> chosen;
-    SystemTrayBackend* backend = new SystemTrayBackend;
+    SystemTrayBackend* backend = new SystemTrayBackend(&x11::viewableWindowRect);
     StatusItemController controller{[this] { ++clicks; }, [] { return makeStatusMenu(CaptureStatus::running); },
                                     [this](StatusMenuAction a) { chosen.append(a); },
                                     std::unique_ptr<StatusTrayBackend>(backend)};

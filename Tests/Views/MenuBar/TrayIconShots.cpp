@@ -1,28 +1,15 @@
 // Writes the tray icon's pictures, every state at 1x and 2x in light and dark, as PNG files into the folder given
 // as the only argument: each on its own, and one sheet of all of them on a tray-coloured strip, also blown up.
 #include "BelorDesign/Tokens/BelorColor.h"
+#include "ShotWriter.h"
 #include "Views/MenuBar/Widgets/MenuBarLabel.h"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
 
 using namespace vimo;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
     const struct {
         const char* name;
         MenuBarIconState state;
@@ -33,11 +20,11 @@ int main(int argc, char** argv) {
         {"stack-2of5", MenuBarIconState::stack("2/5")},
         {"stack-12of30", MenuBarIconState::stack("12/30")},
     };
-    const int side = 22;
-    const int gap = 10;
-    for (const bool dark : {false, true}) {
-        const QColor tray = dark ? QColor(40, 40, 44) : QColor(236, 236, 238);
-        const MenuBarLabel base{{}, BelorColors::text().resolve(dark)};
+    return runShots(argc, argv, QStringLiteral("tray"), [&](ShotWriter& out) {
+        const int side = 22;
+        const int gap = 10;
+        const QColor tray = out.dark() ? QColor(40, 40, 44) : QColor(236, 236, 238);
+        const MenuBarLabel base{{}, BelorColors::text().resolve(out.dark())};
         for (const int scale : {1, 2}) {
             const int px = side * scale;
             const int n = int(std::size(states));
@@ -48,23 +35,16 @@ int main(int argc, char** argv) {
                 MenuBarLabel label = base;
                 label.state = states[i].state;
                 const QImage picture = label.image(px, scale);
-                const QString file =
-                    QStringLiteral("%1/%2-%3-%4x.png").arg(folder, states[i].name, dark ? "dark" : "light").arg(scale);
-                if (!picture.save(file)) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                    return 1;
-                }
+                out.save(picture, states[i].name, scale);
                 QImage unscaled = picture;
                 unscaled.setDevicePixelRatio(1);
                 p.drawImage(QPoint(gap * scale + i * (px + gap * scale), gap * scale), unscaled);
             }
             p.end();
-            const QString name = QStringLiteral("%1/sheet-%2-%3x").arg(folder, dark ? "dark" : "light").arg(scale);
-            sheet.save(name + QStringLiteral(".png"));
+            out.save(sheet, "sheet", scale);
             // Blown up pixel for pixel, to judge what the tray really shows.
-            sheet.scaled(sheet.size() * (8 / scale), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                .save(name + QStringLiteral("-zoomed.png"));
+            out.save(sheet.scaled(sheet.size() * (8 / scale), Qt::IgnoreAspectRatio, Qt::FastTransformation),
+                       "sheet-zoomed", scale);
         }
-    }
-    return 0;
+    });
 }

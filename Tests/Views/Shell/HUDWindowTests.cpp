@@ -1,5 +1,6 @@
 // The HUD window on a real X server with a window manager: it never takes the focus, clicks go through it to the
 // window below, and it stays on screen wherever the pointer is.
+#include "Platform/X11/X11WindowQueries.h"
 #include "Support/EventLoop.h"
 #include "Support/ManualClock.h"
 #include "Support/XTestConnection.h"
@@ -77,7 +78,7 @@ public:
 struct HUDWindowFixture : ::testing::Test {
     X x;
     Below below;
-    HUDWindowPresenter presenter;
+    HUDWindowPresenter presenter{&x11::isCompositingManagerRunning};
 
     void SetUp() override {
         below.setWindowTitle(QStringLiteral("below"));
@@ -154,7 +155,7 @@ TEST_F(HUDWindowFixture, StaysOnScreenNearEveryEdge) {
         EXPECT_EQ(real.size(), hud->size());
     }
     // Without a compositing manager the window is cut to the card, so no dark margin shows around it.
-    ASSERT_FALSE(HUDWindowPresenter::isCompositingManagerRunning());
+    ASSERT_FALSE(x11::isCompositingManagerRunning());
     EXPECT_EQ(presenter.window()->mask().boundingRect(), presenter.content()->geometry());
 }
 

@@ -62,6 +62,11 @@ QPainterPath shieldOutline() {
     return shield;
 }
 
+// The outer circle of the ringed symbols.
+QPainterPath ring() {
+    return circle(QRectF(0.06, 0.06, 0.88, 0.88));
+}
+
 QPainterPath check() {
     QPainterPath p(QPointF(0.3, 0.52));
     p.lineTo(0.45, 0.67);
@@ -115,6 +120,8 @@ const QStringList& names() {
         "wrench",
         "envelope",
         "square.grid.2x2",
+        "xmark.circle",
+        "arrow.left.arrow.right",
     };
     return list;
 }
@@ -130,36 +137,39 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
     const qreal s = std::min(box.width(), box.height());
     const QRectF sq(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
     const qreal w = s < 14 ? 0.11 : 0.085; // stroke in units: thicker when small so it stays visible
+    // Every symbol is drawn in the unit square with the one brush; `weight` makes a stroke heavier than the pen.
+    const auto stroke = [&](const QPainterPath& path, qreal weight = 1) { strokeUnit(p, sq, path, brush, w * weight); };
+    const auto fill = [&](const QPainterPath& path) { fillUnit(p, sq, path, brush); };
     if (name == "magnifyingglass") {
         QPainterPath path = circle(QRectF(0.1, 0.1, 0.58, 0.58));
         path.moveTo(0.61, 0.61);
         path.lineTo(0.9, 0.9);
-        strokeUnit(p, sq, path, brush, w * 1.2);
+        stroke(path, 1.2);
     } else if (name == "xmark.circle.fill") {
         QPainterPath disc = circle(QRectF(0.04, 0.04, 0.92, 0.92));
         QPainterPathStroker st;
         st.setWidth(0.1);
         st.setCapStyle(Qt::RoundCap);
-        fillUnit(p, sq, disc.subtracted(st.createStroke(cross(0.33))), brush);
+        fill(disc.subtracted(st.createStroke(cross(0.33))));
     } else if (name == "exclamationmark.triangle") {
         QPainterPath tri(QPointF(0.5, 0.08));
         tri.lineTo(0.95, 0.88);
         tri.lineTo(0.05, 0.88);
         tri.closeSubpath();
-        strokeUnit(p, sq, tri, brush, w);
-        strokeUnit(p, sq, line({0.5, 0.38}, {0.5, 0.6}), brush, w);
-        fillUnit(p, sq, circle(QRectF(0.45, 0.68, 0.1, 0.1)), brush);
+        stroke(tri);
+        stroke(line({0.5, 0.38}, {0.5, 0.6}));
+        fill(circle(QRectF(0.45, 0.68, 0.1, 0.1)));
     } else if (name == "exclamationmark.circle") {
-        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
-        strokeUnit(p, sq, line({0.5, 0.26}, {0.5, 0.56}), brush, w);
-        fillUnit(p, sq, circle(QRectF(0.45, 0.66, 0.1, 0.1)), brush);
+        stroke(ring());
+        stroke(line({0.5, 0.26}, {0.5, 0.56}));
+        fill(circle(QRectF(0.45, 0.66, 0.1, 0.1)));
     } else if (name == "info.circle") {
-        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
-        strokeUnit(p, sq, line({0.5, 0.45}, {0.5, 0.74}), brush, w);
-        fillUnit(p, sq, circle(QRectF(0.45, 0.25, 0.1, 0.1)), brush);
+        stroke(ring());
+        stroke(line({0.5, 0.45}, {0.5, 0.74}));
+        fill(circle(QRectF(0.45, 0.25, 0.1, 0.1)));
     } else if (name == "checkmark.circle") {
-        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
-        strokeUnit(p, sq, check(), brush, w);
+        stroke(ring());
+        stroke(check());
     } else if (name == "xmark.octagon") {
         QPainterPath oct;
         for (int i = 0; i < 8; ++i) {
@@ -168,10 +178,10 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
             i == 0 ? oct.moveTo(pt) : oct.lineTo(pt);
         }
         oct.closeSubpath();
-        strokeUnit(p, sq, oct, brush, w);
-        strokeUnit(p, sq, cross(0.34), brush, w);
+        stroke(oct);
+        stroke(cross(0.34));
     } else if (name == "circle") {
-        strokeUnit(p, sq, circle(QRectF(0.08, 0.08, 0.84, 0.84)), brush, w);
+        stroke(circle(QRectF(0.08, 0.08, 0.84, 0.84)));
     } else if (name == "pencil") {
         QPainterPath pen(QPointF(0.18, 0.82));
         pen.lineTo(0.24, 0.62);
@@ -179,7 +189,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         pen.lineTo(0.82, 0.32);
         pen.lineTo(0.38, 0.76);
         pen.closeSubpath();
-        strokeUnit(p, sq, pen, brush, w);
+        stroke(pen);
     } else if (name == "arrow.uturn.backward") {
         QPainterPath a(QPointF(0.3, 0.2));
         a.lineTo(0.12, 0.38);
@@ -188,11 +198,11 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         a.lineTo(0.62, 0.38);
         a.arcTo(QRectF(0.42, 0.38, 0.42, 0.42), 90, -180);
         a.lineTo(0.45, 0.8);
-        strokeUnit(p, sq, a, brush, w);
+        stroke(a);
     } else if (name == "square") {
         QPainterPath r;
         r.addRoundedRect(QRectF(0.1, 0.1, 0.8, 0.8), 0.18, 0.18);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
     } else if (name == "checkmark.square.fill") {
         QPainterPath r;
         r.addRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
@@ -200,7 +210,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         st.setWidth(0.11);
         st.setCapStyle(Qt::RoundCap);
         st.setJoinStyle(Qt::RoundJoin);
-        fillUnit(p, sq, r.subtracted(st.createStroke(check())), brush);
+        fill(r.subtracted(st.createStroke(check())));
     } else if (name == "square.on.square") {
         // Two cards; the back one's outline stops short of the front one.
         const QRectF front(0.32, 0.32, 0.6, 0.6);
@@ -211,20 +221,19 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         st.setJoinStyle(Qt::RoundJoin);
         QPainterPath gap;
         gap.addRoundedRect(front.adjusted(-w * 1.5, -w * 1.5, w * 1.5, w * 1.5), 0.16, 0.16);
-        fillUnit(p, sq, st.createStroke(back).subtracted(gap), brush);
+        fill(st.createStroke(back).subtracted(gap));
         QPainterPath card;
         card.addRoundedRect(front, 0.14, 0.14);
-        strokeUnit(p, sq, card, brush, w);
-    } else if (name == "checkmark.shield") {
-        strokeUnit(p, sq, shieldOutline(), brush, w);
-        strokeUnit(p, sq, check(), brush, w);
-    } else if (name == "shield") {
-        strokeUnit(p, sq, shieldOutline(), brush, w);
+        stroke(card);
+    } else if (name == "shield" || name == "checkmark.shield") {
+        stroke(shieldOutline());
+        if (name == "checkmark.shield")
+            stroke(check());
     } else if (name == "checkmark") {
         QPainterPath tick(QPointF(0.16, 0.54));
         tick.lineTo(0.4, 0.76);
         tick.lineTo(0.84, 0.26);
-        strokeUnit(p, sq, tick, brush, w * 1.3);
+        stroke(tick, 1.3);
     } else if (name == "pin") {
         // A push pin: round head, short collar, needle.
         QPainterPath pin = circle(QRectF(0.3, 0.06, 0.4, 0.4));
@@ -232,7 +241,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         pin.lineTo(0.76, 0.5);
         pin.moveTo(0.5, 0.5);
         pin.lineTo(0.5, 0.94);
-        strokeUnit(p, sq, pin, brush, w);
+        stroke(pin);
     } else if (name == "square.3.layers.3d") {
         QPainterPath layers(QPointF(0.5, 0.1));
         layers.lineTo(0.92, 0.3);
@@ -244,7 +253,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
             layers.lineTo(0.5, y + 0.2);
             layers.lineTo(0.92, y);
         }
-        strokeUnit(p, sq, layers, brush, w);
+        stroke(layers);
     } else if (name == "doc") {
         QPainterPath page(QPointF(0.2, 0.06));
         page.lineTo(0.58, 0.06);
@@ -255,7 +264,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         page.moveTo(0.58, 0.06);
         page.lineTo(0.58, 0.28);
         page.lineTo(0.8, 0.28);
-        strokeUnit(p, sq, page, brush, w);
+        stroke(page);
     } else if (name == "link") {
         // Two chain links on the diagonal.
         QPainterPath links;
@@ -265,7 +274,7 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         t.translate(0.5, 0.5);
         t.rotate(-45);
         t.translate(-0.5, -0.5);
-        strokeUnit(p, sq, t.map(links), brush, w);
+        stroke(t.map(links));
     } else if (name == "paintpalette") {
         QPainterPath board(QPointF(0.5, 0.08));
         board.cubicTo(0.8, 0.08, 0.94, 0.3, 0.92, 0.5);
@@ -273,9 +282,9 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         board.cubicTo(0.56, 0.8, 0.66, 0.92, 0.5, 0.92);
         board.cubicTo(0.24, 0.92, 0.08, 0.72, 0.08, 0.5);
         board.cubicTo(0.08, 0.26, 0.26, 0.08, 0.5, 0.08);
-        strokeUnit(p, sq, board, brush, w);
+        stroke(board);
         for (const QPointF& dot : {QPointF(0.3, 0.42), QPointF(0.48, 0.27), QPointF(0.7, 0.36), QPointF(0.3, 0.66)})
-            fillUnit(p, sq, circle(QRectF(dot.x() - 0.065, dot.y() - 0.065, 0.13, 0.13)), brush);
+            fill(circle(QRectF(dot.x() - 0.065, dot.y() - 0.065, 0.13, 0.13)));
     } else if (name == "text.alignleft") {
         QPainterPath lines;
         const qreal ends[] = {0.9, 0.66, 0.9, 0.54};
@@ -283,14 +292,14 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
             lines.moveTo(0.1, 0.2 + 0.2 * i);
             lines.lineTo(ends[i], 0.2 + 0.2 * i);
         }
-        strokeUnit(p, sq, lines, brush, w);
+        stroke(lines);
     } else if (name == "laptopcomputer.and.iphone") {
         QPainterPath devices;
         devices.addRoundedRect(QRectF(0.1, 0.2, 0.52, 0.42), 0.05, 0.05);
         devices.moveTo(0.02, 0.74);
         devices.lineTo(0.64, 0.74);
         devices.addRoundedRect(QRectF(0.72, 0.36, 0.24, 0.46), 0.06, 0.06);
-        strokeUnit(p, sq, devices, brush, w);
+        stroke(devices);
     } else if (name == "photo") {
         QPainterPath frame;
         frame.addRoundedRect(QRectF(0.06, 0.16, 0.88, 0.68), 0.1, 0.1);
@@ -299,21 +308,21 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         frame.lineTo(0.58, 0.7);
         frame.lineTo(0.7, 0.58);
         frame.lineTo(0.86, 0.74);
-        strokeUnit(p, sq, frame, brush, w);
-        fillUnit(p, sq, circle(QRectF(0.62, 0.28, 0.13, 0.13)), brush);
+        stroke(frame);
+        fill(circle(QRectF(0.62, 0.28, 0.13, 0.13)));
     } else if (name == "pause") {
         QPainterPath bars = line({0.34, 0.2}, {0.34, 0.8});
         bars.moveTo(0.66, 0.2);
         bars.lineTo(0.66, 0.8);
-        strokeUnit(p, sq, bars, brush, w * 1.6);
+        stroke(bars, 1.6);
     } else if (name == "eye" || name == "eye.slash") {
         QPainterPath lids(QPointF(0.04, 0.5));
         lids.quadTo(0.5, 0.02, 0.96, 0.5);
         lids.quadTo(0.5, 0.98, 0.04, 0.5);
-        strokeUnit(p, sq, lids, brush, w);
-        strokeUnit(p, sq, circle(QRectF(0.38, 0.38, 0.24, 0.24)), brush, w);
+        stroke(lids);
+        stroke(circle(QRectF(0.38, 0.38, 0.24, 0.24)));
         if (name == "eye.slash")
-            strokeUnit(p, sq, line({0.14, 0.1}, {0.86, 0.9}), brush, w);
+            stroke(line({0.14, 0.1}, {0.86, 0.9}));
     } else if (name == "square.stack.3d.up") {
         // Three stacked layers seen from above, the top one whole.
         QPainterPath top(QPointF(0.5, 0.1));
@@ -327,8 +336,8 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         lower.moveTo(0.1, 0.7);
         lower.lineTo(0.5, 0.9);
         lower.lineTo(0.9, 0.7);
-        strokeUnit(p, sq, top, brush, w);
-        strokeUnit(p, sq, lower, brush, w);
+        stroke(top);
+        stroke(lower);
     } else if (name == "curlybraces.square") {
         QPainterPath r;
         r.addRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
@@ -343,23 +352,23 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
         braces.quadTo(0.65, 0.5, 0.74, 0.5);
         braces.quadTo(0.65, 0.5, 0.66, 0.62);
         braces.quadTo(0.68, 0.74, 0.58, 0.74);
-        strokeUnit(p, sq, r, brush, w);
-        strokeUnit(p, sq, braces, brush, w);
+        stroke(r);
+        stroke(braces);
     } else if (name == "gearshape") {
-        strokeUnit(p, sq, circle(QRectF(0.32, 0.32, 0.36, 0.36)), brush, w);
+        stroke(circle(QRectF(0.32, 0.32, 0.36, 0.36)));
         QPainterPath teeth;
         for (int i = 0; i < 8; ++i) {
             const qreal a = 45 * i * M_PI / 180;
             teeth.moveTo(0.5 + 0.3 * std::cos(a), 0.5 + 0.3 * std::sin(a));
             teeth.lineTo(0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a));
         }
-        strokeUnit(p, sq, teeth, brush, w * 1.6);
+        stroke(teeth, 1.6);
     } else if (name == "power") {
         QPainterPath arc;
         arc.arcMoveTo(QRectF(0.12, 0.14, 0.76, 0.76), 120);
         arc.arcTo(QRectF(0.12, 0.14, 0.76, 0.76), 120, 300); // open at the top
-        strokeUnit(p, sq, arc, brush, w);
-        strokeUnit(p, sq, line({0.5, 0.06}, {0.5, 0.46}), brush, w);
+        stroke(arc);
+        stroke(line({0.5, 0.06}, {0.5, 0.46}));
     } else if (name == "doc.on.clipboard" || name == "keyboard" || name == "lock" || name == "clock" ||
                name == "sparkles" || name == "hand.raised") {
         QPainterPath r;
@@ -392,50 +401,59 @@ void paint(QPainter& p, const QString& name, const QRectF& box, const QBrush& br
             r.addRoundedRect(QRectF(0.18, 0.15, 0.64, 0.78), 0.08, 0.08);
             r.addRoundedRect(QRectF(0.36, 0.07, 0.28, 0.16), 0.05, 0.05);
         }
-        strokeUnit(p, sq, r, brush, w);
-    } else if (name == "shield") {
-        QPainterPath r(QPointF(0.5, 0.06));
-        r.cubicTo(0.64, 0.16, 0.78, 0.2, 0.88, 0.2);
-        r.cubicTo(0.88, 0.6, 0.74, 0.82, 0.5, 0.94);
-        r.cubicTo(0.26, 0.82, 0.12, 0.6, 0.12, 0.2);
-        r.cubicTo(0.22, 0.2, 0.36, 0.16, 0.5, 0.06);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
     } else if (name == "line.3.horizontal.decrease") {
         QPainterPath r = line({0.08, 0.26}, {0.92, 0.26});
         r.moveTo(0.24, 0.5);
         r.lineTo(0.76, 0.5);
         r.moveTo(0.4, 0.74);
         r.lineTo(0.6, 0.74);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
     } else if (name == "arrow.down.circle") {
-        QPainterPath r = circle(QRectF(0.06, 0.06, 0.88, 0.88));
+        QPainterPath r = ring();
         r.moveTo(0.5, 0.26);
         r.lineTo(0.5, 0.72);
         r.moveTo(0.32, 0.55);
         r.lineTo(0.5, 0.73);
         r.lineTo(0.68, 0.55);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
     } else if (name == "wrench") {
         // A handle from the lower left to an open jaw at the upper right.
         QPainterPath r = line({0.14, 0.86}, {0.52, 0.48});
         r.moveTo(0.52, 0.48);
         r.arcTo(QRectF(0.46, 0.1, 0.44, 0.44), 225, 270);
-        strokeUnit(p, sq, r, brush, w * 1.3);
+        stroke(r, 1.3);
     } else if (name == "envelope") {
         QPainterPath r;
         r.addRoundedRect(QRectF(0.06, 0.2, 0.88, 0.6), 0.08, 0.08);
         r.moveTo(0.08, 0.24);
         r.lineTo(0.5, 0.56);
         r.lineTo(0.92, 0.24);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
     } else if (name == "square.grid.2x2") {
         QPainterPath r;
         for (qreal x : {0.08, 0.56})
             for (qreal y : {0.08, 0.56})
                 r.addRoundedRect(QRectF(x, y, 0.36, 0.36), 0.07, 0.07);
-        strokeUnit(p, sq, r, brush, w);
+        stroke(r);
+    } else if (name == "xmark.circle") {
+        QPainterPath r = ring();
+        r.addPath(cross(0.34));
+        stroke(r);
+    } else if (name == "arrow.left.arrow.right") {
+        // Right along the top, left along the bottom.
+        QPainterPath r = line({0.1, 0.32}, {0.88, 0.32});
+        r.moveTo(0.7, 0.15);
+        r.lineTo(0.88, 0.32);
+        r.lineTo(0.7, 0.49);
+        r.moveTo(0.9, 0.68);
+        r.lineTo(0.12, 0.68);
+        r.moveTo(0.3, 0.51);
+        r.lineTo(0.12, 0.68);
+        r.lineTo(0.3, 0.85);
+        stroke(r);
     } else {
-        strokeUnit(p, sq, circle(QRectF(0.06, 0.06, 0.88, 0.88)), brush, w);
+        stroke(ring());
         QFont f = p.font();
         f.setPixelSize(std::max(6, int(s * 0.5)));
         p.setFont(f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BelorUpdater/Backend/UpdaterControlling.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -54,21 +56,10 @@ public:
 };
 
 // The framework's standard updater controller. Made configured but not started; called from one thread.
-class UpdateFramework {
+class UpdateFramework : public UpdaterSwitches {
 public:
-    virtual ~UpdateFramework() = default;
-
     // The error when the updater cannot start.
     virtual std::optional<UpdateFrameworkError> startUpdater() = 0;
-    virtual bool automaticallyChecksForUpdates() const = 0;
-    virtual void setAutomaticallyChecksForUpdates(bool value) = 0;
-    virtual bool automaticallyDownloadsUpdates() const = 0;
-    virtual void setAutomaticallyDownloadsUpdates(bool value) = 0;
-    virtual double updateCheckInterval() const = 0;
-    virtual void setUpdateCheckInterval(double seconds) = 0;
-    // A check the user asked for, with the framework's own progress and result dialogs.
-    virtual void checkForUpdates() = 0;
-    virtual void checkForUpdatesInBackground() = 0;
 };
 
 // Makes the controller with its updater delegate, which outlives it.

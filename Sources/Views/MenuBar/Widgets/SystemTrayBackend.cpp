@@ -8,48 +8,20 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <xcb/xcb.h>
 
 namespace vimo {
 
 namespace {
 
-// Where the X server has the window of an icon an XEmbed tray holds, in logical coordinates; none when there is no
-// such window (a StatusNotifierItem host draws the icon itself) or it is not on screen. The process has one tray
-// icon, so the one window Qt makes for it is the one.
-std::optional<QRect> embeddedIconRect() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return std::nullopt;
+// The window Qt made for the icon an XEmbed tray holds; none when there is no such window (a StatusNotifierItem host
+// draws the icon itself). The process has one tray icon, so the one window Qt makes for it is the one.
+QWidget* embeddedIconWindow() {
     QWidget* icon = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (std::strcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0 && w->internalWinId())
             icon = w;
-    if (!icon)
-        return std::nullopt;
-    xcb_connection_t* c = x11->connection();
-    const auto window = xcb_window_t(icon->internalWinId());
-    const auto attributes = xcb_get_window_attributes(c, window);
-    const auto geometry = xcb_get_geometry(c, window);
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, nullptr);
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometry, nullptr);
-    std::optional<QRect> rect;
-    if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE) {
-        xcb_translate_coordinates_reply_t* t =
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr);
-        if (t) {
-            const qreal ratio = icon->devicePixelRatioF();
-            rect = QRect(qRound(t->dst_x / ratio), qRound(t->dst_y / ratio), qRound(g->width / ratio),
-                         qRound(g->height / ratio));
-        }
-        std::free(t);
-    }
-    std::free(a);
-    std::free(g);
-    return rect;
+    return icon;
 }
 
 } // namespace
@@ -57,7 +29,8 @@ std::optional<QRect> embeddedIconRect() {
 const char* const SystemTrayBackend::kIconName = "menubar.vimo";
 const char* const SystemTrayBackend::kMenuName = "menubar.menu";
 
-SystemTrayBackend::SystemTrayBackend(QObject* parent) : QObject(parent) {
+SystemTrayBackend::SystemTrayBackend(NativeWindowRect windowRect, QObject* parent)
+    : QObject(parent), windowRect_(std::move(windowRect)) {
     menu_.setObjectName(QString::fromLatin1(kMenuName));
     connect(&menu_, &QMenu::aboutToShow, this, &SystemTrayBackend::fillMenu);
     menu_.installEventFilter(this);
@@ -129,8 +102,12 @@ QRect SystemTrayBackend::geometry() const {
     if (!icon_)
         return {};
     // Qt takes the embedded icon window for a top-level one at the tray's own origin; the server knows better.
-    if (const std::optional<QRect> rect = embeddedIconRect())
-        return *rect;
+    if (QWidget* window = windowRect_ ? embeddedIconWindow() : nullptr)
+        if (const std::optional<QRect> rect = windowRect_(window->internalWinId())) {
+            const qreal ratio = window->devicePixelRatioF();
+            return QRect(qRound(rect->x() / ratio), qRound(rect->y() / ratio), qRound(rect->width() / ratio),
+                         qRound(rect->height() / ratio));
+        }
     return icon_->geometry();
 }
 

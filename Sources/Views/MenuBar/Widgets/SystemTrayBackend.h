@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/WindowQueries.h"
 #include "Views/MenuBar/Widgets/StatusTrayBackend.h"
 
 #include <QMenu>
@@ -15,7 +16,8 @@ namespace vimo {
 class SystemTrayBackend final : public QObject, public StatusTrayBackend {
     Q_OBJECT
 public:
-    explicit SystemTrayBackend(QObject* parent = nullptr);
+    // `windowRect` tells where an XEmbed tray really put the icon; without it the geometry is Qt's own guess.
+    explicit SystemTrayBackend(NativeWindowRect windowRect = {}, QObject* parent = nullptr);
     ~SystemTrayBackend() override;
 
     void setHandlers(Handlers handlers) override;
@@ -41,6 +43,7 @@ protected:
 private:
     void fillMenu();
 
+    NativeWindowRect windowRect_;
     Handlers handlers_;
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;

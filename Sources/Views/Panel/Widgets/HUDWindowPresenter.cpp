@@ -5,15 +5,10 @@
 
 #include <QGuiApplication>
 #include <QPainterPath>
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace vimo {
 
-HUDWindowPresenter::HUDWindowPresenter(std::function<bool()> isCompositing) : isCompositing_(std::move(isCompositing)) {
-    if (!isCompositing_)
-        isCompositing_ = &HUDWindowPresenter::isCompositingManagerRunning;
-}
+HUDWindowPresenter::HUDWindowPresenter(CompositingQuery isCompositing) : isCompositing_(std::move(isCompositing)) {}
 
 HUDWindowPresenter::~HUDWindowPresenter() = default;
 
@@ -46,7 +41,7 @@ void HUDWindowPresenter::present(const PanelNotice& notice, QPoint pointer) {
     window_->setFixedSize(size);
     window_->setGeometry(QRect(origin, size));
 
-    if (isCompositing_()) {
+    if (isCompositing_ && isCompositing_()) {
         window_->clearMask();
     } else {
         QPainterPath shape;
@@ -61,32 +56,6 @@ void HUDWindowPresenter::present(const PanelNotice& notice, QPoint pointer) {
 void HUDWindowPresenter::dismiss() {
     if (window_)
         window_->hide();
-}
-
-bool HUDWindowPresenter::isCompositingManagerRunning() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* c = x11->connection();
-    int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen))
-        std::free(host);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    bool running = false;
-    if (atom->atom != XCB_ATOM_NONE) {
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-        running = owner && owner->owner != XCB_WINDOW_NONE;
-        std::free(owner);
-    }
-    std::free(atom);
-    return running;
 }
 
 } // namespace vimo

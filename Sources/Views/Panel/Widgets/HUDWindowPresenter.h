@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/WindowQueries.h"
 #include "Views/Panel/Logic/HUDPresenting.h"
 #include "Views/Panel/Widgets/PanelNoticeView.h"
 
@@ -18,8 +19,8 @@ public:
     static constexpr int kPadding = 16;
 
     // `isCompositing` says whether the window system draws translucent windows; without that, the window is cut to
-    // the card's shape so no dark margin shows. The X server's compositing manager is asked when absent.
-    explicit HUDWindowPresenter(std::function<bool()> isCompositing = {});
+    // the card's shape so no dark margin shows. Absent, nothing is taken to composite.
+    explicit HUDWindowPresenter(CompositingQuery isCompositing = {});
     ~HUDWindowPresenter() override;
 
     void present(const PanelNotice& notice, QPoint pointer) override;
@@ -29,13 +30,10 @@ public:
     QWidget* window() const { return window_.get(); }
     PanelNoticeView* content() const { return content_; }
 
-    // Whether a compositing manager runs on the display's screen.
-    static bool isCompositingManagerRunning();
-
 private:
     void makeWindow();
 
-    std::function<bool()> isCompositing_;
+    CompositingQuery isCompositing_;
     std::unique_ptr<QWidget> window_;
     QPointer<PanelNoticeView> content_;
 };

@@ -228,6 +228,14 @@ bool PanelController::hasSheet() const {
     return false;
 }
 
+bool PanelController::lossIsLate() const {
+    // Qt believes a focus loss only a moment after the window system tells it. Hidden and shown again within that
+    // moment, the panel hears of the loss from its last showing while the window manager has not yet given it the
+    // focus for this one; that loss goes to no window of ours, and the focus never arrived since.
+    return environment_.focus && !QGuiApplication::focusWindow() &&
+           !environment_.focus->hasLostFocus(quintptr(window_->winId()));
+}
+
 void PanelController::windowDidResignKey() {
     // On the next turn: a focus change that comes straight back (a menu, a dialog, the panel taking the focus
     // again) has settled by then.
@@ -235,7 +243,8 @@ void PanelController::windowDidResignKey() {
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (!self || !self->isVisible() || self->isKey() || self->hasSheet() || self->viewModel_.isAwaitingPaste())
+            if (!self || !self->isVisible() || self->isKey() || self->hasSheet() ||
+                self->viewModel_.isAwaitingPaste() || self->lossIsLate())
                 return;
             self->hide();
         },

@@ -85,6 +85,7 @@ private:
     bool handle(const QKeyEvent& event);
     void runPendingIntents();
     void windowDidResignKey();
+    bool lossIsLate() const;
     bool hasSheet() const;
 
     PanelViewModel& viewModel_;

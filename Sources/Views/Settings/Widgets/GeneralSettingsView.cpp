@@ -9,6 +9,7 @@
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/Settings/Logic/SettingsChoices.h"
 #include "Views/Settings/Widgets/ChoicePicker.h"
+#include "Views/Settings/Widgets/SettingsControls.h"
 #include "Views/Settings/Widgets/SettingsForm.h"
 
 #include <QHBoxLayout>
@@ -17,34 +18,6 @@
 #include <QVBoxLayout>
 
 namespace vimo {
-
-namespace {
-
-// A red caption line under a control, shown only while there is something to say.
-QLabel* errorLine(const QString& objectName, QWidget* parent) {
-    auto* label = belorPlainLabel(QString(), BelorFont::caption(), parent);
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->hide();
-    belorFollowAppearance(label, [label] { belorSetTextColor(label, BelorColors::dangerText().resolved()); });
-    return label;
-}
-
-// Made showing its value, so that opening the pane animates nothing.
-BelorToggle* toggle(const QString& title, bool on, const QString& objectName, QWidget* parent) {
-    auto* t = new BelorToggle(title, on, parent);
-    t->setObjectName(objectName);
-    t->switchWidget()->setObjectName(objectName + QStringLiteral(".switch"));
-    return t;
-}
-
-// Shows a value without telling anyone: the toggle's signal is the user's only.
-void showValue(BelorToggle* t, bool on) {
-    const QSignalBlocker blocker(t);
-    t->setOn(on);
-}
-
-} // namespace
 
 GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::shared_ptr<HotkeyStoring> hotkeys,
                                          QWidget* parent)
@@ -59,21 +32,20 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     const VimoSettings settings = model_.store().snapshot();
     QVBoxLayout* startup = form->addSection(QStringLiteral("Startup"));
     QVBoxLayout* login = settingsStack(4);
-    launchAtLogin_ = toggle(QStringLiteral("Launch at Login"), model_.launchAtLogin(),
-                            QStringLiteral("settings.general.launchAtLogin"), content);
-    loginError_ = errorLine(QStringLiteral("settings.general.launchAtLoginError"), content);
+    launchAtLogin_ = settingsToggle(QStringLiteral("Launch at Login"), model_.launchAtLogin(),
+                                    QStringLiteral("settings.general.launchAtLogin"), content);
+    loginError_ = settingsErrorLine(QStringLiteral("settings.general.launchAtLoginError"), content);
     login->addWidget(launchAtLogin_);
     login->addWidget(loginError_);
     startup->addLayout(login);
-    showInDock_ = toggle(QStringLiteral("Show icon in Dock"), settings.showInDock,
-                         QStringLiteral("settings.general.showInDock"), content);
+    showInDock_ = settingsToggle(QStringLiteral("Show icon in Dock"), settings.showInDock,
+                                 QStringLiteral("settings.general.showInDock"), content);
     startup->addWidget(showInDock_);
 
     QVBoxLayout* shortcut = form->addSection(QStringLiteral("Shortcut"));
     QVBoxLayout* shortcutStack = settingsStack(4);
     auto* row = new QHBoxLayout;
-    auto* title = belorPlainLabel(QStringLiteral("Open Vimo"), BelorFont::body(), content);
-    belorFollowAppearance(title, [title] { belorSetTextColor(title, BelorColors::text().resolved()); });
+    auto* title = settingsRowTitle(QStringLiteral("Open Vimo"), content);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
     // The callbacks hold the store itself: the recorder ends a recording (and resumes the hotkey) while it is
@@ -85,7 +57,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     recorder_->setObjectName(QStringLiteral("settings.general.shortcut"));
     row->addWidget(recorder_, 0, Qt::AlignVCenter);
     shortcutStack->addLayout(row);
-    shortcutUnsaved_ = errorLine(QStringLiteral("settings.general.shortcutUnsaved"), content);
+    shortcutUnsaved_ = settingsErrorLine(QStringLiteral("settings.general.shortcutUnsaved"), content);
     shortcutUnsaved_->setText(
         QStringLiteral("Vimo couldn\u2019t save this shortcut. It works until Vimo quits; then the one before it "
                        "is back."));
@@ -99,8 +71,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& model, std::share
     position->setObjectName(QStringLiteral("settings.general.panelPosition"));
     panelPosition_ = position;
     panel->addWidget(position);
-    showPreviewPane_ = toggle(QStringLiteral("Show preview pane"), settings.showPreviewPane,
-                              QStringLiteral("settings.general.showPreviewPane"), content);
+    showPreviewPane_ = settingsToggle(QStringLiteral("Show preview pane"), settings.showPreviewPane,
+                                      QStringLiteral("settings.general.showPreviewPane"), content);
     panel->addWidget(showPreviewPane_);
 
     connect(launchAtLogin_, &BelorToggle::toggled, this, [this](bool on) { model_.setLaunchAtLogin(on); });
@@ -126,11 +98,11 @@ void GeneralSettingsView::showEvent(QShowEvent* event) {
 
 void GeneralSettingsView::refresh() {
     const VimoSettings settings = model_.store().snapshot();
-    showValue(launchAtLogin_, model_.launchAtLogin());
+    showToggleValue(launchAtLogin_, model_.launchAtLogin());
     loginError_->setText(model_.loginError().value_or(QString()));
     loginError_->setVisible(model_.loginError().has_value());
-    showValue(showInDock_, settings.showInDock);
-    showValue(showPreviewPane_, settings.showPreviewPane);
+    showToggleValue(showInDock_, settings.showInDock);
+    showToggleValue(showPreviewPane_, settings.showPreviewPane);
     static_cast<ChoicePicker<PanelPosition>*>(panelPosition_)->refresh();
 }
 

@@ -9,7 +9,9 @@
 #include "Store/SettingsStore.h"
 #include "Views/Settings/Logic/SettingsSections.h"
 #include "Views/Settings/Widgets/AboutSettingsView.h"
+#include "Views/Settings/Widgets/AdvancedSettingsView.h"
 #include "Views/Settings/Widgets/GeneralSettingsView.h"
+#include "Views/Settings/Widgets/HistorySettingsView.h"
 #include "Views/Settings/Widgets/UpdatesSettingsView.h"
 #include "Views/Shared/VimoColors.h"
 
@@ -126,8 +128,14 @@ QWidget* SettingsWindow::makePane(SettingsSection section) {
     case SettingsSection::general:
         pane = new GeneralSettingsView(models_->general(), deps_.makeHotkeyStore());
         break;
+    case SettingsSection::history:
+        pane = models_->history() ? new HistorySettingsView(*models_->history()) : emptyPane(section);
+        break;
     case SettingsSection::updates:
         pane = new UpdatesSettingsView(deps_.updater, deps_.isTeamSigned);
+        break;
+    case SettingsSection::advanced:
+        pane = models_->advanced() ? new AdvancedSettingsView(*models_->advanced()) : emptyPane(section);
         break;
     case SettingsSection::about:
         pane = new AboutSettingsView(models_->about());

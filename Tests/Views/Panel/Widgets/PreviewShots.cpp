@@ -1,16 +1,12 @@
 // Writes the preview column, the multi-selection tray and Quick Look in every content case, light and dark, as PNG
 // files into the folder given as the only argument, at twice the pixel density.
-#include "BelorDesign/Tokens/BelorAppearance.h"
 #include "BelorDesign/Tokens/BelorColor.h"
+#include "ShotWriter.h"
 #include "Views/Panel/Widgets/PanelPreviewView.h"
 #include "Views/Panel/Widgets/PanelQuickLookView.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
-#include <cstdio>
-#include <functional>
 
 using namespace vimo;
 
@@ -157,38 +153,10 @@ private:
     bool rows_;
 };
 
-bool save(QWidget& w, const QString& file) {
-    w.show();
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    QImage shot(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    shot.setDevicePixelRatio(2);
-    shot.fill(Qt::transparent);
-    w.render(&shot);
-    if (!shot.save(file)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    for (const bool dark : {false, true}) {
-        BelorAppearance::shared().setOverride(dark);
-        const QString look = dark ? "dark" : "light";
+    return runShots(argc, argv, QStringLiteral("preview"), [](ShotWriter& out) {
         for (const Case& c : columnCases()) {
             PanelStandIn host(false);
             host.resize(340, 352);
@@ -197,8 +165,7 @@ int main(int argc, char** argv) {
             column.setPreview(c.preview);
             column.setTray(c.tray);
             column.setGeometry(host.rect());
-            if (!save(host, QString("%1/column-%2-%3.png").arg(folder, c.name, look)))
-                return 1;
+            out.shoot(host, "column-" + c.name, 2);
         }
         const struct {
             QString name;
@@ -234,9 +201,7 @@ int main(int argc, char** argv) {
             PanelQuickLookView quickLook(handlers(), &host);
             quickLook.setCleanedShowsOriginal(l.showsOriginal);
             quickLook.setItem(l.title, l.preview);
-            if (!save(host, QString("%1/quicklook-%2-%3.png").arg(folder, l.name, look)))
-                return 1;
+            out.shoot(host, "quicklook-" + l.name, 2);
         }
-    }
-    return 0;
+    });
 }

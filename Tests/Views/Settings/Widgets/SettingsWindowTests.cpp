@@ -14,6 +14,7 @@
 #include "Views/Settings/Widgets/GeneralSettingsView.h"
 #include "Views/Settings/Widgets/SettingsConfirmationView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
+#include "Views/Settings/Widgets/SettingsWindowDriver.h"
 #include "Views/Settings/Widgets/UpdatesSettingsView.h"
 
 #include "../../Panel/QStringPrinter.h"
@@ -50,14 +51,13 @@ public:
     StubUpdaterService stub;
 };
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public test::SettingsWindowDriver {
 protected:
     std::shared_ptr<test::FakeUserDefaults> defaults = std::make_shared<test::FakeUserDefaults>();
     SettingsStore store{defaults};
     test::FakeLoginItem login;
     std::shared_ptr<test::FakeHotkeyStore> hotkeys = std::make_shared<test::FakeHotkeyStore>();
     CountingUpdater updater;
-    std::unique_ptr<SettingsWindow> window;
 
     void open(SettingsSection section = SettingsSection::general, bool teamSigned = false) {
         SettingsDependencies deps;
@@ -71,19 +71,6 @@ protected:
         window->show();
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <typename T = QWidget> T* find(const QString& name) const { return window->findChild<T*>(name); }
-    void click(const QString& name) {
-        QWidget* w = find(name);
-        ASSERT_NE(w, nullptr) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton);
-        settle();
-    }
-    void choose(SettingsSection section) { click(QStringLiteral("settings.sidebar.") + rawValue(section)); }
     BelorToggle* toggle(const char* name) const { return find<BelorToggle>(QString::fromLatin1(name)); }
     qsizetype writes() const { return defaults->writes().count(kKey); }
     // The switch at rest: no animation still moving its thumb.
@@ -238,16 +225,9 @@ TEST_F(WindowFixture, ControlsWriteOnlyWhatTheUserChanges) {
 
     position = find<ChoicePicker<PanelPosition>>("settings.general.panelPosition");
     QComboBox* combo = position->comboBox();
-    auto pick = [&](int row) {
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(row, 0)).center());
-        settle();
-    };
-    pick(2);
+    pick(combo, 2);
     EXPECT_EQ(store.snapshot().panelPosition, PanelPosition::menuBar);
-    pick(2); // the value it already has
+    pick(combo, 2); // the value it already has
     EXPECT_EQ(writes(), 4);
 }
 

@@ -1,20 +1,17 @@
 // Developer tool: renders the panel's list, footer, banner and empty views in the light and the dark appearance
 // into PNG files, for a reviewer to look at. Usage: panel_widget_shots <output folder>
 #include "../PanelWidgetFixture.h"
-#include "BelorDesign/Tokens/BelorAppearance.h"
 #include "BelorDesign/Tokens/BelorColor.h"
-#include "BelorDesign/Tokens/BelorMotion.h"
+#include "ShotWriter.h"
 #include "Views/Panel/Widgets/PanelBannerView.h"
 #include "Views/Panel/Widgets/PanelEmptyView.h"
 #include "Views/Panel/Widgets/PanelFooterView.h"
 #include "Views/Panel/Widgets/PanelListView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QThreadPool>
 #include <QVBoxLayout>
-#include <cstdio>
 
 using namespace vimo;
 using namespace vimo::test;
@@ -228,15 +225,13 @@ QImage render(const Shot& shot) {
         QApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone(50);
     }
-    QApplication::processEvents();
-    return w->grab().toImage();
+    return ShotWriter::render(*w);
 }
 
 QImage renderMenu(const ClipItem& item) {
     std::unique_ptr<QMenu> menu(PanelListView::makeContextMenu(item));
     menu->popup(QPoint(0, 0));
-    QApplication::processEvents();
-    QImage image = menu->grab().toImage();
+    QImage image = ShotWriter::render(*menu);
     menu->close();
     return image;
 }
@@ -244,42 +239,15 @@ QImage renderMenu(const ClipItem& item) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: panel_widget_shots <output folder>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.absolutePath())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    BelorMotion::setAnimationsEnabled(false);
-    // A few thumbnails are in the cache before the list shows, the others load while it is on screen.
-    for (const qint64 id : {14, 22, 33})
-        cache().thumbnail(id, PanelSmallThumbnail::kPixelSize, [id] { return bytesFor(id); });
-    int written = 0;
-    for (const bool dark : {false, true}) {
-        BelorAppearance::shared().setOverride(dark);
-        const QString suffix = dark ? "-dark.png" : "-light.png";
-        QList<QPair<QString, QImage>> images;
+    return runShots(argc, argv, QStringLiteral("panel"), [](ShotWriter& out) {
+        // A few thumbnails are in the cache before the list first shows, the others load while it is on screen.
+        for (const qint64 id : {14, 22, 33})
+            cache().thumbnail(id, PanelSmallThumbnail::kPixelSize, [id] { return bytesFor(id); });
         for (const Shot& shot : shots())
-            images.append({shot.name, render(shot)});
+            out.save(render(shot), shot.name);
         ClipItem pinnedSecret = secretClip(1, QStringLiteral("••••"));
         pinnedSecret.isPinned = true;
-        images.append({"menu-pinned-secret", renderMenu(pinnedSecret)});
-        images.append({"menu-ordinary", renderMenu(clip(2, ClipKind::text, QStringLiteral("hello")))});
-        for (const auto& [name, image] : images) {
-            const QString path = out.filePath(name + suffix);
-            if (!image.save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                return 1;
-            }
-            ++written;
-        }
-    }
-    std::printf("%d images in %s\n", written, qPrintable(out.absolutePath()));
-    return 0;
+        out.save(renderMenu(pinnedSecret), "menu-pinned-secret");
+        out.save(renderMenu(clip(2, ClipKind::text, QStringLiteral("hello"))), "menu-ordinary");
+    });
 }
