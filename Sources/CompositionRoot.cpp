@@ -309,8 +309,8 @@ void CompositionRoot::refreshPermissions() {
         return;
     pasteboardAccess_ = pasteboardPrivacy_->access();
     capture_->setPasteboardAccess(pasteboardAccess_);
-    // Once a tap works it stays, even if the X server later stops offering what it needs.
-    if (accessibility_->isTrusted() && !interceptor_->isTapRunning()) {
+    // Once a tap works it stays, even if the X server later stops offering what it needs; nor is it asked then.
+    if (!interceptor_->isTapRunning() && accessibility_->isTrusted()) {
         if (interceptor_->start())
             qCInfo(lcApp, "Ctrl+V event tap installed");
     }

@@ -4,10 +4,12 @@
 #include "BelorDesign/Utilities/BelorDockVisibility.h"
 #include "Core/Identifier.h"
 #include "Core/Logging.h"
+#include "Core/XdgPaths.h"
 #include "Platform/Linux/InstanceForwarding.h"
 #include "Platform/Linux/LaunchMessage.h"
 #include "Platform/Linux/QuitSignals.h"
 #include "Platform/Linux/SingleInstanceLock.h"
+#include "Store/EngineDirectories.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QSessionManager>
 #include <cstdio>
+#include <optional>
 
 namespace vimo {
 
@@ -87,8 +90,24 @@ int VimoApp::main(int argc, char** argv) {
     SingleInstanceLock lock;
     if (lock.state() == SingleInstanceLock::State::heldByAnother)
         return handOverToRunningInstance(lock);
+    // The lock is held beside the history as well: a start with another runtime folder (or TMPDIR) on the same
+    // history cannot reach the running one's socket, and would count every copy twice. It leaves at once.
+    const QString historyFolder = EngineDirectories::makeDataDirectory(false);
+    std::optional<SingleInstanceLock> historyLock;
+    if (xdg::makePrivateDirectory(historyFolder, 0700))
+        historyLock.emplace(historyFolder);
+    if (historyLock && historyLock->state() == SingleInstanceLock::State::heldByAnother) {
+        const QString who = historyLock->holderProcessID()
+                                ? QStringLiteral(" (process %1)").arg(*historyLock->holderProcessID())
+                                : QString();
+        std::fprintf(stderr, "Vimo is already running for this user%s; this copy quits.\n", qPrintable(who));
+        return kAlreadyRunningExitCode;
+    }
     if (lock.state() == SingleInstanceLock::State::unavailable)
         qCWarning(lcApp, "Could not take the single-instance lock (%s); starting anyway", qUtf8Printable(lock.error()));
+    if (!historyLock || historyLock->state() == SingleInstanceLock::State::unavailable)
+        qCWarning(lcApp, "Could not take the lock beside the history (%s); starting anyway",
+                  historyLock ? qUtf8Printable(historyLock->error()) : "no history folder");
     // Listening before the launch: a second start during it is answered once the event loop runs (also under
     // the launch alert) and acted on when the launch is done.
     InstanceForwarding forwarding;

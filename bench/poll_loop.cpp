@@ -1,5 +1,6 @@
-// The poll loop at rest: CPU time and wake-ups per second of the real clipboard watcher over a quiet interval,
-// in adaptive and fast mode, on the real X11 adapter. Run under an X server: scripts/with-xvfb
+// The poll loop at rest: CPU time, wake-ups and idle-time queries of the real clipboard watcher over a quiet interval,
+// on the real X11 adapter, whose announced changes let the poll rest, and on that adapter as a clipboard that is only
+// polled, in adaptive and fast mode. Run under an X server: scripts/with-xvfb
 // build/bench/bench_poll_loop
 #include "Engine/Capture/PasteboardWatcher.h"
 #include "Platform/X11/SystemIdleTime.h"
@@ -16,10 +17,15 @@ using namespace vimo;
 
 namespace {
 
+// Read once before every sleep: counts the polls.
 class ModeSettings final : public SettingsReading {
 public:
     VimoSettings value;
-    VimoSettings snapshot() const override { return value; }
+    mutable long reads = 0;
+    VimoSettings snapshot() const override {
+        ++reads;
+        return value;
+    }
 };
 
 double cpuSeconds() {
@@ -34,6 +40,23 @@ long contextSwitches() {
     return u.ru_nvcsw + u.ru_nivcsw;
 }
 
+// The adapter as a clipboard that announces nothing: the watcher polls it as its safety net.
+class PolledOnly final : public PasteboardAccessing {
+public:
+    explicit PolledOnly(PasteboardAccessing& inner) : inner_(inner) {}
+    qint64 changeCount() const override { return inner_.changeCount(); }
+    QList<QString> types() override { return inner_.types(); }
+    std::optional<QByteArray> data(const QString& type) override { return inner_.data(type); }
+    std::optional<QString> string(const QString& type) override { return inner_.string(type); }
+    PasteboardRead data(const QString& type, qint64 maxBytes) override { return inner_.data(type, maxBytes); }
+    qint64 write(const QList<ClipRepresentation>& representations, const QList<QString>& markers) override {
+        return inner_.write(representations, markers);
+    }
+
+private:
+    PasteboardAccessing& inner_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,11 +68,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    for (PollingMode mode : {PollingMode::adaptive, PollingMode::fast}) {
+    PolledOnly polledOnly(pasteboard);
+    const struct {
+        PollingMode mode;
+        PasteboardAccessing& watched;
+        const char* name;
+    } cases[] = {{PollingMode::adaptive, pasteboard, "announced"},
+                 {PollingMode::adaptive, polledOnly, "polled"},
+                 {PollingMode::fast, polledOnly, "polled"}};
+    for (const auto& [mode, watched, name] : cases) {
         ModeSettings settings;
         settings.value.pollingMode = mode;
-        long polls = 0;
-        // Count the loop's own wake-ups: every poll reads the idle time once.
+        long idleQueries = 0;
+        // The idle time is asked only when the interval may change.
         struct CountingIdle final : IdleTimeProviding {
             const IdleTimeProviding& inner;
             long& count;
@@ -58,8 +89,8 @@ int main(int argc, char** argv) {
                 ++count;
                 return inner.secondsSinceLastInput();
             }
-        } counting(idle, polls);
-        PasteboardWatcher counted(pasteboard, SystemClock::shared(), counting, settings,
+        } counting(idle, idleQueries);
+        PasteboardWatcher counted(watched, SystemClock::shared(), counting, settings,
                                   [&](qint64, std::function<void()> done) { done(); });
         const double cpu0 = cpuSeconds();
         const long switches0 = contextSwitches();
@@ -68,9 +99,12 @@ int main(int argc, char** argv) {
         app.exec();
         counted.stop();
         const double cpu = cpuSeconds() - cpu0;
-        std::printf("%-8s %.0f s: %ld polls (%.2f/s), CPU %.1f ms (%.3f%% of one core), %ld context switches\n",
-                    qPrintable(rawValue(mode)), seconds, polls, double(polls) / seconds, cpu * 1000,
-                    100.0 * cpu / seconds, contextSwitches() - switches0);
+        const long polls = settings.reads;
+        std::printf(
+            "%-8s %-9s %.0f s: %ld polls (%.2f/s), %ld idle-time queries, CPU %.1f ms (%.3f%% of one core, %.0f us "
+            "a poll), %ld context switches\n",
+            qPrintable(rawValue(mode)), name, seconds, polls, double(polls) / seconds, idleQueries, cpu * 1000,
+            100.0 * cpu / seconds, polls ? cpu * 1e6 / double(polls) : 0.0, contextSwitches() - switches0);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Core/XdgPaths.h"
 
+#include "Core/FileIO.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -75,9 +77,7 @@ bool makePrivateDirectory(const QString& path, unsigned mode) {
     struct stat st {};
     if (lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    if ((st.st_mode & 07777) != mode && chmod(p.constData(), mode) != 0)
-        return false;
-    return true;
+    return fileio::ensureMode(p, mode);
 }
 
 } // namespace vimo::xdg

@@ -38,8 +38,12 @@ QProcessEnvironment ProgramHome::environment() const {
     return env;
 }
 
-ProgramRun::ProgramRun(const ProgramHome& home, const QStringList& arguments) : process_(std::make_unique<QProcess>()) {
-    process_->setProcessEnvironment(home.environment());
+ProgramRun::ProgramRun(const ProgramHome& home, const QStringList& arguments)
+    : ProgramRun(home.environment(), arguments) {}
+
+ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments)
+    : process_(std::make_unique<QProcess>()) {
+    process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(QStringLiteral(VIMO_BINARY), arguments);
     process_->waitForStarted(10000);

@@ -20,6 +20,7 @@ struct ProgramHome {
 class ProgramRun {
 public:
     explicit ProgramRun(const ProgramHome& home, const QStringList& arguments = {});
+    explicit ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments = {});
     ~ProgramRun();
 
     bool waitForOutput(const QString& text, int timeoutMs = 30000);

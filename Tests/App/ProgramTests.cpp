@@ -51,15 +51,15 @@ const QString kRunning = QStringLiteral("Vimo is running");
 const QString kStopped = QStringLiteral("Vimo stopped");
 
 // The texts and search texts of every stored clip, read the way any other program would: read-only.
-QStringList storedTexts(const QString& databasePath) {
+QStringList storedTexts(const QString& databasePath, const char* order = "") {
     QStringList texts;
     sqlite3* db = nullptr;
     const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT title, coalesce(search_text, '') FROM item", -1, &stmt, nullptr) ==
-            SQLITE_OK) {
+        const QByteArray sql = QByteArray("SELECT title, coalesce(search_text, '') FROM item ") + order;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
                 texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
@@ -89,6 +89,15 @@ bool copyAndWaitUntilStored(const QString& text, const QString& databasePath) {
     owner.kill();
     owner.waitForFinished(5000);
     return stored;
+}
+
+// The titles of the stored clips, oldest first.
+QStringList titlesInOrder(const QString& databasePath) {
+    QStringList titles;
+    const QStringList both = storedTexts(databasePath, "ORDER BY id");
+    for (qsizetype i = 0; i < both.size(); i += 2)
+        titles << both[i];
+    return titles;
 }
 
 // Finds the launch alert by its title and presses its OK button with the keyboard. False when it never showed.
@@ -308,6 +317,50 @@ TEST_F(ProgramTest, ClientsThatSendNothingDoNotHoldUpTheProgram) {
     EXPECT_GE(closedByTheProgram.load(), 1);
     EXPECT_TRUE(run.output().contains("A second start sent no complete message in time")) << run.output().toStdString();
     EXPECT_EQ(run.process().state(), QProcess::Running);
+}
+
+TEST_F(ProgramTest, SecondInstanceOnTheSameHistoryExitsEvenWithAnotherRuntimeFolder) {
+    ProgramRun first(home);
+    ASSERT_TRUE(first.waitForOutput(kRunning)) << first.output().toStdString();
+
+    // Another runtime folder and temporary folder, the same data folder: the same history.
+    const QString otherRuntime = dir.file("other-runtime");
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = home.environment();
+    env.insert("XDG_RUNTIME_DIR", otherRuntime);
+    env.insert("TMPDIR", otherRuntime);
+    ProgramRun second(env);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.process().exitCode(), 3) << second.output().toStdString();
+    EXPECT_TRUE(second.output().contains("Vimo is already running for this user")) << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(kRunning));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForExit());
+}
+
+TEST_F(ProgramTest, TwentyCopiesInQuickSuccessionAreAllKeptInOrder) {
+    ProgramRun run(home);
+    ASSERT_TRUE(run.waitForOutput(kRunning)) << run.output().toStdString();
+    // Each xclip takes the clipboard, goes to the background and ends once the next one has taken it: a copy at least
+    // every 20 ms, far faster than any poll, and still readable on a test machine short of CPUs, where xclip alone
+    // may replace a copy within a millisecond or two.
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i)
+        expected << QStringLiteral("copy %1 of a quick script").arg(i, 2, 10, QLatin1Char('0'));
+    QProcess script;
+    script.start("sh", {"-c", "for i in $(seq -w 1 20); do printf 'copy %s of a quick script' \"$i\" | "
+                              "xclip -selection clipboard; sleep 0.02; done"});
+    ASSERT_TRUE(script.waitForFinished(30000));
+    const QString database = home.dataDirectory() + "/vimo.sqlite";
+    QElapsedTimer waited;
+    waited.start();
+    while (titlesInOrder(database).size() < 20 && waited.elapsed() < 30000)
+        run.waitForOutput(QStringLiteral("\n\n"), 100); // polling for the rows (reading the log meanwhile)
+    EXPECT_EQ(titlesInOrder(database), expected) << run.output().toStdString();
+    run.terminate();
+    EXPECT_TRUE(run.waitForExit());
 }
 
 TEST_F(ProgramTest, DamagedHistoryIsReportedOnceAndKeptAside) {

@@ -74,6 +74,12 @@ void CaptureCoordinator::afterCapture(const CaptureOutcome& outcome, qint64 chan
     case CaptureOutcome::Kind::stored: {
         endArmedStack();
         const ClipItem item = outcome.upsert->item;
+        // Flavours are prepared for the clipboard as it stands; a copy already replaced is never pasted with Ctrl+V.
+        if (pasteboard_.changeCount() != changeCount) {
+            if (item.kind == ClipKind::image)
+                scheduleOCR();
+            break;
+        }
         QPointer<CaptureCoordinator> self(this);
         prepareTransforms(item, changeCount, [self, item, done] {
             if (self && item.kind == ClipKind::image)

@@ -89,14 +89,89 @@ CapturePipeline::CapturePipeline(PasteboardAccessing& pasteboard, const Frontmos
     // One capture at a time, at the lowest priority that still makes progress.
     worker_.setMaxThreadCount(1);
     worker_.setThreadPriority(QThread::LowPriority);
+    pasteboard_.setChangeReader(
+        [this](qint64 changeCount, PasteboardReading& change) { readChange(changeCount, change); });
+    PasteboardAccessing::ReadAhead ahead;
+    ahead.allowed = [this] {
+        std::lock_guard guard(lock_);
+        return !userPaused_;
+    };
+    ahead.first = [this](const QList<QString>& types) { return firstRead(types); };
+    pasteboard_.setReadAhead(std::move(ahead));
 }
 
 CapturePipeline::~CapturePipeline() {
+    // First: a capture may be waiting for a change's reader.
+    pasteboard_.setReadAhead({});
+    pasteboard_.setChangeReader({});
     worker_.waitForDone();
 }
 
 QFuture<CaptureOutcome> CapturePipeline::process(qint64 changeCount) {
     return QtConcurrent::run(&worker_, [this, changeCount] { return capture(changeCount); });
+}
+
+// The frontmost applications as they were when a change was seen; the pipeline asks for one window only.
+class CapturePipeline::SeenFrontmost final : public FrontmostAppProviding {
+public:
+    explicit SeenFrontmost(const SeenChange& seen) : seen_(seen) {}
+    std::optional<AppRef> frontmostApp() const override { return seen_.frontmost; }
+    QList<AppRef> recentlyFrontmost(double) const override { return seen_.recentlyFrontmost; }
+
+private:
+    const SeenChange& seen_;
+};
+
+void CapturePipeline::readChange(qint64 changeCount, PasteboardReading& change) {
+    SeenChange seen{frontmost_.frontmostApp(), frontmost_.recentlyFrontmost(kRecentlyFrontmostSeconds), false};
+    {
+        std::lock_guard guard(lock_);
+        seen.paused = userPaused_;
+        seen_[changeCount] = seen;
+        while (seen_.size() > size_t(kSeenChangesKept))
+            seen_.erase(seen_.begin());
+    }
+    // Nothing at all is read while capture is paused; otherwise the decision runs up to the reads, so that only what
+    // capture would read is read, and a copy skipped for its markers or its application is not read at all.
+    if (!seen.paused)
+        captureFrom(changeCount, change, SeenFrontmost(seen), true);
+}
+
+// The clipboard as its types alone describe it: notes the first flavour the reads ask for, and answers none.
+class CapturePipeline::FirstReadProbe final : public PasteboardReading {
+public:
+    explicit FirstReadProbe(const QList<QString>& types) : types_(types) {}
+    qint64 changeCount() const override { return -1; }
+    QList<QString> types() override { return types_; }
+    std::optional<QByteArray> data(const QString&) override { return std::nullopt; }
+    std::optional<QString> string(const QString&) override { return std::nullopt; }
+    PasteboardRead data(const QString& type, qint64 maxBytes) override {
+        if (!first && PasteboardType::capturePriority().contains(type))
+            first = std::pair(type, maxBytes);
+        return PasteboardRead{PasteboardRead::Status::failed, {}};
+    }
+    std::optional<std::pair<QString, qint64>> first;
+
+private:
+    QList<QString> types_;
+};
+
+std::optional<std::pair<QString, qint64>> CapturePipeline::firstRead(const QList<QString>& types) {
+    // Which application a source marker names is known only once it is read: nothing ahead of that.
+    if (types.contains(PasteboardType::source()))
+        return std::nullopt;
+    FirstReadProbe probe(types);
+    captureFrom(-1, probe, frontmost_, true);
+    return probe.first;
+}
+
+std::optional<CapturePipeline::SeenChange> CapturePipeline::takeSeen(qint64 changeCount) {
+    std::lock_guard guard(lock_);
+    std::optional<SeenChange> seen;
+    if (const auto it = seen_.find(changeCount); it != seen_.end())
+        seen = it->second;
+    seen_.erase(seen_.begin(), seen_.upper_bound(changeCount));
+    return seen;
 }
 
 CaptureStatus CapturePipeline::statusLocked() const {
@@ -148,8 +223,8 @@ void CapturePipeline::setOnStatusChange(std::function<void(CaptureStatus)> hook)
     onStatusChange_ = std::move(hook);
 }
 
-std::optional<QString> CapturePipeline::sourceMarker() const {
-    const PasteboardRead read = pasteboard_.data(PasteboardType::source(), kSourceMarkerReadBytes);
+std::optional<QString> CapturePipeline::sourceMarker(PasteboardReading& pasteboard) const {
+    const PasteboardRead read = pasteboard.data(PasteboardType::source(), kSourceMarkerReadBytes);
     if (!read.isOK())
         return std::nullopt;
     const std::optional<QString> text = decodeUTF8(read.data);
@@ -161,12 +236,13 @@ std::optional<QString> CapturePipeline::sourceMarker() const {
     return id;
 }
 
-std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types,
-                                                     const QList<AppRef>& ignoredApps) const {
-    const std::optional<AppRef> front = frontmost_.frontmostApp();
+std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps,
+                                                     PasteboardReading& pasteboard,
+                                                     const FrontmostAppProviding& frontmost) const {
+    const std::optional<AppRef> front = frontmost.frontmostApp();
     if (!types.contains(PasteboardType::source()))
         return front;
-    const std::optional<QString> id = sourceMarker();
+    const std::optional<QString> id = sourceMarker(pasteboard);
     if (!id)
         return front;
     if (front && AppIdentity::same(front->bundleID, *id))
@@ -180,7 +256,8 @@ std::optional<AppRef> CapturePipeline::resolveSource(const QList<QString>& types
     return AppRef{*id, lastIdentifierComponent(*id)};
 }
 
-std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(const QList<QString>& types) const {
+std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(const QList<QString>& types,
+                                                                              PasteboardReading& pasteboard) const {
     QList<ClipRepresentation> reps;
     const QList<QString>& priority = PasteboardType::capturePriority();
     for (qsizetype i = 0; i < priority.size(); ++i) {
@@ -191,7 +268,7 @@ std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(co
             break;
         const qint64 cap = capBytes(type);
         // The cap goes to the read itself, so an owner that streams without end is cut off there.
-        const PasteboardRead read = pasteboard_.data(type, cap);
+        const PasteboardRead read = pasteboard.data(type, cap);
         const bool plain = type == PasteboardType::plainText();
         if (read.status == PasteboardRead::Status::tooLarge || (read.isOK() && read.data.size() > cap)) {
             if (plain)
@@ -207,6 +284,11 @@ std::optional<QList<ClipRepresentation>> CapturePipeline::readRepresentations(co
 
 // What one capture has found out so far, filled in step by step.
 struct CapturePipeline::Capture {
+    // The change as read when it was seen, or the clipboard as it stands, and the applications in front then.
+    PasteboardReading& pasteboard;
+    const FrontmostAppProviding& frontmost;
+    // Stop after the reads, which the pasteboard then keeps for capture.
+    bool readOnly = false;
     // gate
     QList<QString> types;
     VimoSettings settings;
@@ -228,7 +310,27 @@ struct CapturePipeline::Capture {
 };
 
 CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
-    Capture c;
+    {
+        std::lock_guard guard(lock_);
+        if (userPaused_)
+            return CaptureOutcome::skipped(CaptureSkipReason::pausedByUser());
+    }
+    // The change as it was read when it was seen, when the pasteboard kept it; else the clipboard as it stands.
+    const std::shared_ptr<PasteboardReading> kept = pasteboard_.change(changeCount);
+    const std::optional<SeenChange> seen = takeSeen(changeCount);
+    if (seen && seen->paused)
+        return CaptureOutcome::skipped(CaptureSkipReason::pausedByUser());
+    if (kept && kept->changeCount() != changeCount)
+        return CaptureOutcome::skipped(CaptureSkipReason::changedWhileReading());
+    PasteboardReading& pasteboard = kept ? *kept : static_cast<PasteboardReading&>(pasteboard_);
+    if (seen)
+        return captureFrom(changeCount, pasteboard, SeenFrontmost(*seen), false);
+    return captureFrom(changeCount, pasteboard, frontmost_, false);
+}
+
+CaptureOutcome CapturePipeline::captureFrom(qint64 changeCount, PasteboardReading& pasteboard,
+                                            const FrontmostAppProviding& frontmost, bool readOnly) {
+    Capture c{pasteboard, frontmost, readOnly};
     if (const std::optional<CaptureOutcome> end = gate(c))
         return *end;
     if (const std::optional<CaptureOutcome> end = read(c, changeCount))
@@ -238,16 +340,10 @@ CaptureOutcome CapturePipeline::capture(qint64 changeCount) {
     return store(c, changeCount);
 }
 
-// Whether the change may be recorded at all: not paused, not our own write, not transient or generated, not from an
-// ignored application.
+// Whether the change may be recorded at all: not our own write, not transient or generated, not from an ignored
+// application. The pause is decided before, from the moment the change was seen.
 std::optional<CaptureOutcome> CapturePipeline::gate(Capture& c) const {
-    {
-        std::lock_guard guard(lock_);
-        if (userPaused_)
-            return CaptureOutcome::skipped(CaptureSkipReason::pausedByUser());
-    }
-
-    c.types = pasteboard_.types();
+    c.types = c.pasteboard.types();
     const QList<QString>& types = c.types;
     if (types.contains(PasteboardType::internalMarker()))
         return CaptureOutcome::skipped(CaptureSkipReason::vimoWrite());
@@ -267,12 +363,12 @@ std::optional<CaptureOutcome> CapturePipeline::gate(Capture& c) const {
             return CaptureOutcome::skipped(CaptureSkipReason::autoGenerated());
     }
 
-    c.source = resolveSource(types, settings.ignoredApps);
+    c.source = resolveSource(types, settings.ignoredApps, c.pasteboard, c.frontmost);
     if (!c.concealed) {
         QList<AppRef> candidates;
         if (c.source)
             candidates.append(*c.source);
-        candidates += frontmost_.recentlyFrontmost(kRecentlyFrontmostSeconds);
+        candidates += c.frontmost.recentlyFrontmost(kRecentlyFrontmostSeconds);
         for (const AppRef& candidate : candidates)
             if (AppIdentity::listed(settings.ignoredApps, candidate.bundleID))
                 return CaptureOutcome::skipped(CaptureSkipReason::ignoredApp(candidate.bundleID));
@@ -280,14 +376,16 @@ std::optional<CaptureOutcome> CapturePipeline::gate(Capture& c) const {
     return std::nullopt;
 }
 
-// The flavours within their caps, read while the clipboard still holds the change the poll loop saw.
+// The flavours within their caps, read while the clipboard still holds the change that was seen.
 std::optional<CaptureOutcome> CapturePipeline::read(Capture& c, qint64 changeCount) const {
-    const std::optional<QList<ClipRepresentation>> flavours = readRepresentations(c.types);
+    const std::optional<QList<ClipRepresentation>> flavours = readRepresentations(c.types, c.pasteboard);
+    if (c.readOnly)
+        return CaptureOutcome::skipped(CaptureSkipReason::noContent());
     if (!flavours || flavours->isEmpty())
         return c.concealed ? CaptureOutcome::concealed() : CaptureOutcome::skipped(CaptureSkipReason::noContent());
     c.reps = *flavours;
 
-    if (pasteboard_.changeCount() != changeCount)
+    if (c.pasteboard.changeCount() != changeCount)
         return CaptureOutcome::skipped(CaptureSkipReason::changedWhileReading());
     return std::nullopt;
 }

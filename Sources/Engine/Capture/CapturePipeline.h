@@ -19,6 +19,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -43,7 +44,8 @@ public:
     static qint64 capBytes(const QString& type);
 
     // Without a resolver, an application announced only by identifier is named after the identifier's last part; the
-    // composition root passes the system's resolver.
+    // composition root passes the system's resolver. The pipeline reads each change the pasteboard announces as soon
+    // as it is seen (the same decision as capture, up to the reads), so capture later finds it as it was.
     CapturePipeline(PasteboardAccessing& pasteboard, const FrontmostAppProviding& frontmost,
                     const SettingsReading& settings, HistoryStoring& store, const SecretScanning& scanner,
                     const Redacting& redactor, const DateProviding& dateProvider, AppNameResolver appNameResolver = {});
@@ -53,6 +55,8 @@ public:
 
     // The whole decision for the change the poll loop saw; synchronous, never on the GUI thread.
     CaptureOutcome capture(qint64 changeCount);
+    // Remembered per change, newest kept; beyond this many the oldest is forgotten.
+    static constexpr int kSeenChangesKept = 256;
     // capture() on the pipeline's own low-priority worker.
     QFuture<CaptureOutcome> process(qint64 changeCount);
 
@@ -65,7 +69,27 @@ public:
     void setOnStatusChange(std::function<void(CaptureStatus)> hook);
 
 private:
-    // capture() step by step, over the capture in flight; a step that ends the capture answers its outcome.
+    // The moment a change was seen: which applications were in front, and whether capture was paused.
+    struct SeenChange {
+        std::optional<AppRef> frontmost;
+        QList<AppRef> recentlyFrontmost;
+        bool paused = false;
+    };
+    class SeenFrontmost;
+    class FirstReadProbe;
+
+    // On the pasteboard's reader thread, for each change as it is seen.
+    void readChange(qint64 changeCount, PasteboardReading& change);
+    std::optional<SeenChange> takeSeen(qint64 changeCount);
+    // On the pasteboard's own thread, from a new change's types: the flavour capture reads first and its cap, or none
+    // when capture is to skip the copy without reading it.
+    std::optional<std::pair<QString, qint64>> firstRead(const QList<QString>& types);
+    // The capture over one change as read, step by step; `readOnly` stops after the reads, which the pasteboard then
+    // keeps for capture.
+    CaptureOutcome captureFrom(qint64 changeCount, PasteboardReading& pasteboard,
+                               const FrontmostAppProviding& frontmost, bool readOnly);
+
+    // captureFrom() step by step, over the capture in flight; a step that ends the capture answers its outcome.
     struct Capture;
     std::optional<CaptureOutcome> gate(Capture& c) const;
     std::optional<CaptureOutcome> read(Capture& c, qint64 changeCount) const;
@@ -74,9 +98,11 @@ private:
     CaptureOutcome store(const Capture& c, qint64 changeCount);
     NewClip entry(const Capture& c, Date now) const;
 
-    std::optional<AppRef> resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps) const;
-    std::optional<QString> sourceMarker() const;
-    std::optional<QList<ClipRepresentation>> readRepresentations(const QList<QString>& types) const;
+    std::optional<AppRef> resolveSource(const QList<QString>& types, const QList<AppRef>& ignoredApps,
+                                        PasteboardReading& pasteboard, const FrontmostAppProviding& frontmost) const;
+    std::optional<QString> sourceMarker(PasteboardReading& pasteboard) const;
+    std::optional<QList<ClipRepresentation>> readRepresentations(const QList<QString>& types,
+                                                                 PasteboardReading& pasteboard) const;
     CaptureStatus statusLocked() const;
     // Takes the status change to report, if any; call under the lock, report after it.
     std::function<void()> statusReportLocked();
@@ -95,6 +121,7 @@ private:
     bool storeFailed_ = false;
     CaptureStatus reportedStatus_ = CaptureStatus::running;
     std::optional<CaptureEvent> lastCapture_;
+    std::map<qint64, SeenChange> seen_;
     std::function<void(const CaptureEvent&)> onCapture_;
     std::function<void(CaptureStatus)> onStatusChange_;
 

@@ -7,18 +7,23 @@
 #include "Protocols/SettingsReading.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
+#include <optional>
 
 namespace vimo {
 
 // The poll interval: fast while the user is active, slower after one and ten idle minutes.
 namespace AdaptivePollScheduler {
+inline constexpr double kSlowAfterIdleSeconds = 60;
+inline constexpr double kSlowestAfterIdleSeconds = 600;
 double interval(PollingMode mode, double idleSeconds);
-}
+} // namespace AdaptivePollScheduler
 
-// Polls the clipboard's change count on the GUI thread and hands each new count to the handler. The handler gets a
-// completion: the next sleep starts only after the change has been handled, so captures never overlap and changes
-// made meanwhile collapse into the next count read.
+// Hands every change of the clipboard, in order, to the handler on the GUI thread: at once when the pasteboard tells
+// of it, else when the poll of the change count sees it; the poll rests while the pasteboard tells of every change.
+// The handler gets a completion: the next change is handed on (and the next sleep starts) only after the change has
+// been handled, so captures never overlap. While paused, new counts are recorded but not handed on.
 class PasteboardWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +31,7 @@ public:
 
     PasteboardWatcher(PasteboardAccessing& pasteboard, Clock& clock, const IdleTimeProviding& idle,
                       const SettingsReading& settings, Handler handler, QObject* parent = nullptr);
+    ~PasteboardWatcher() override;
 
     void start();
     void stop();
@@ -36,7 +42,9 @@ public:
 
 private:
     void scheduleNext();
-    void tick();
+    double nextInterval();
+    void changeSeen();
+    void handOn();
 
     PasteboardAccessing& pasteboard_;
     Clock& clock_;
@@ -44,8 +52,16 @@ private:
     const SettingsReading& settings_;
     Handler handler_;
     bool running_ = false;
+    bool handling_ = false;
     quint64 generation_ = 0;
     TimerHandle timer_;
+    std::atomic<bool> wakePosted_{false};
+    // The last idle time read and when: it grows by at most the time since, which bounds it without asking.
+    struct IdleReading {
+        double seconds;
+        double at;
+    };
+    std::optional<IdleReading> idleReading_;
 };
 
 } // namespace vimo

@@ -24,7 +24,7 @@ QByteArray fs(const QString& path) {
 } // namespace
 
 BlobStore::BlobStore(const QString& directory) : directory_(directory) {
-    if (!xdg::makePrivateDirectory(directory_, 0700) || ::chmod(fs(directory_).constData(), 0700) != 0)
+    if (!xdg::makePrivateDirectory(directory_, 0700))
         throw HistoryFileError(HistoryFileError::Code::folderFailed,
                                QStringLiteral("could not create the blob folder"));
 }

@@ -1,5 +1,6 @@
 #include "Engine/Storage/HistoryDatabase.h"
 
+#include "Core/FileIO.h"
 #include "Core/Logging.h"
 #include "Core/XdgPaths.h"
 #include "Engine/Storage/HistorySchema.h"
@@ -56,7 +57,7 @@ void HistoryDatabase::prepareDirectory(const QString& directory) {
     if (!xdg::makePrivateDirectory(directory, 0700))
         throw HistoryFileError(HistoryFileError::Code::folderFailed,
                                QStringLiteral("could not create the history folder: %1").arg(errnoText()));
-    if (::chmod(fs(directory).constData(), 0700) != 0)
+    if (!fileio::ensureMode(fs(directory), 0700))
         throw HistoryFileError(HistoryFileError::Code::folderFailed,
                                QStringLiteral("could not protect the history folder: %1").arg(errnoText()));
 }
@@ -71,7 +72,7 @@ void HistoryDatabase::hardenPermissions(const QString& directory) noexcept {
             struct stat st;
             // Never through a link: the mode of whatever it points at is not ours to change.
             if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-                ::chmod(path.constData(), 0600);
+                fileio::ensureMode(path, 0600);
         }
     } catch (...) {
     }

@@ -28,6 +28,9 @@ SingleInstanceLock::SingleInstanceLock(QString directory) {
     path_ = QDir(directory).filePath(fileName());
     const QByteArray native = QFile::encodeName(path_);
     fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // On a read-only file system an existing lock file still takes the lock; it only cannot name its holder.
+    if (fd_ < 0 && errno == EROFS)
+        fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return;

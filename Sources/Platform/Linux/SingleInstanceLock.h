@@ -5,14 +5,15 @@
 
 namespace vimo {
 
-// One running program per user: an exclusive flock on a file in the user's private runtime folder. A second
-// instance would capture every copy twice and fight over the Ctrl+V grab, so it must not start. The lock goes with
-// the process (also when it crashes); nothing has to clean up.
+// One running program per user: an exclusive flock on a file in the user's private runtime folder, and one beside
+// the history. A second instance would capture every copy twice and fight over the Ctrl+V grab, so it must not
+// start. The lock goes with the process (also when it crashes); nothing has to clean up.
 class SingleInstanceLock final {
 public:
     enum class State { acquired, heldByAnother, unavailable };
 
-    // Tries once, without waiting. `directory` empty: the private runtime folder.
+    // Tries once, without waiting. `directory` empty: the private runtime folder; else any folder of this user's,
+    // such as the history's.
     explicit SingleInstanceLock(QString directory = {});
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;

@@ -123,14 +123,19 @@ public:
     // --- loop-side operations (called only on the loop thread)
     void startRead(const QByteArray& targetName, qint64 maxBytes, std::function<void(SelectionRead)> done);
     void startTargets(std::function<void(SelectionTargets)> done);
+    void targetsOf(qint64 count, std::function<void(SelectionTargets)> done);
+    void readOf(qint64 count, const QByteArray& target, qint64 maxBytes, std::function<void(SelectionRead)> done);
+    ReadAhead readAhead; // loop thread only
     void startWrite(QList<ServedTarget> targets, std::function<void(qint64)> done);
     void startSave(double timeout, std::function<void(bool)> done);
+    void failReads(bool timedOut, std::optional<qint64> servedAt = std::nullopt);
 
 private:
     struct Read {
         xcb_window_t window = 0;
         qint64 maxBytes = 0;
         double deadline = 0;
+        qint64 servedCount = -1;           // the change in force when the server handed the request on
         std::optional<IncrAssembler> incr; // set once the owner answered INCR
         std::function<void(SelectionRead)> done;
     };
@@ -185,7 +190,12 @@ private:
 
     xcb_atom_t atom(const QByteArray& name);
     QList<QByteArray> atomNames(const QList<xcb_atom_t>& atoms);
-    qint64 bump() { return ++changeCount; }
+    qint64 bump() {
+        const qint64 count = ++changeCount;
+        if (opt_.onChange)
+            opt_.onChange(count);
+        return count;
+    }
 
     Clock& clock_;
     Options opt_;
@@ -198,6 +208,7 @@ private:
 
     xcb_atom_t selection_ = 0, targets_ = 0, timestamp_ = 0, multiple_ = 0, incr_ = 0, atomPair_ = 0;
     xcb_atom_t manager_ = 0, saveTargets_ = 0, readProperty_ = 0, stampProperty_ = 0, saveProperty_ = 0;
+    xcb_atom_t orderProperty_ = 0;
     QHash<QByteArray, xcb_atom_t> atomByName_;
     QHash<xcb_atom_t, QByteArray> nameByAtom_;
 
@@ -206,6 +217,23 @@ private:
     std::map<xcb_window_t, Read> reads_;
     std::list<Transfer> transfers_;
     std::optional<PendingSave> save_;
+    // What was asked of a change the moment it was seen, by change count; the last few changes only, and a read's
+    // data only until it has been taken.
+    template <class R> struct Asked {
+        std::optional<R> result;
+        std::vector<std::function<void(R)>> waiting;
+        void answer(R value) {
+            result = value;
+            for (auto& done : std::exchange(waiting, {}))
+                done(value);
+        }
+    };
+    struct Ahead {
+        Asked<SelectionTargets> targets;
+        std::map<std::pair<QByteArray, qint64>, Asked<SelectionRead>> reads;
+    };
+    std::map<qint64, Ahead> ahead_;
+    void askAhead(qint64 count);
 
     int wakeFd_ = -1;
     std::thread thread_;
@@ -257,6 +285,7 @@ bool ClipboardConnection::Loop::connect() {
     readProperty_ = atom("VIMO_SELECTION");
     stampProperty_ = atom("VIMO_TIMESTAMP");
     saveProperty_ = atom("VIMO_SAVE_TARGETS");
+    orderProperty_ = atom("VIMO_ORDER");
 
     owner_ = xcb_generate_id(c_);
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -316,6 +345,7 @@ QList<QByteArray> ClipboardConnection::Loop::atomNames(const QList<xcb_atom_t>& 
 
 void ClipboardConnection::Loop::run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    bool broke = false;
     for (;;) {
         bool stop;
         {
@@ -333,6 +363,7 @@ void ClipboardConnection::Loop::run() {
         xcb_flush(c_);
         if (xcb_connection_has_error(c_)) {
             qCWarning(lcCapture) << "Clipboard: the X connection broke";
+            broke = true;
             break;
         }
         fds[0].revents = fds[1].revents = 0;
@@ -349,6 +380,8 @@ void ClipboardConnection::Loop::run() {
     }
     failEverything();
     runCommands(false);
+    if (broke && opt_.onLost)
+        opt_.onLost();
 }
 
 void ClipboardConnection::Loop::runCommands(bool alive) {
@@ -376,12 +409,21 @@ int ClipboardConnection::Loop::pollTimeoutMs() const {
     return int(std::clamp(std::ceil(ms), 0.0, double(kIdleWakeMs)));
 }
 
-void ClipboardConnection::Loop::failEverything() {
-    while (!reads_.empty()) {
+void ClipboardConnection::Loop::failReads(bool timedOut, std::optional<qint64> servedAt) {
+    std::vector<xcb_window_t> windows;
+    for (const auto& [w, r] : reads_)
+        if (!servedAt || r.servedCount == *servedAt)
+            windows.push_back(w);
+    for (xcb_window_t w : windows) {
         SelectionRead failed;
         failed.status = SelectionRead::Status::failed;
-        finishRead(reads_.begin()->first, failed);
+        failed.timedOut = timedOut;
+        finishRead(w, failed);
     }
+}
+
+void ClipboardConnection::Loop::failEverything() {
+    failReads(false);
     for (PendingWrite& w : pendingWrites_)
         w.done(changeCount.load());
     pendingWrites_.clear();
@@ -438,7 +480,13 @@ void ClipboardConnection::Loop::handleEvent(xcb_generic_event_t* event) {
             // of the new clipboard with our old contents.
             owned_.reset();
             owns = false;
-            bump();
+            const qint64 before = changeCount.load();
+            const qint64 count = bump();
+            // An owner whose client is gone answers nothing more: what it was asked fails now, not at the timeout.
+            if (ev->subtype == XCB_XFIXES_SELECTION_EVENT_SELECTION_CLIENT_CLOSE)
+                failReads(false, before);
+            else if (readAhead.allowed && readAhead.allowed())
+                askAhead(count);
         }
         return;
     }
@@ -480,6 +528,7 @@ void ClipboardConnection::Loop::localRead(const QByteArray& target, qint64 maxBy
         }
         break;
     }
+    result.changeCount = changeCount.load();
     done(result);
 }
 
@@ -505,6 +554,9 @@ void ClipboardConnection::Loop::startRead(const QByteArray& targetName, qint64 m
     xcb_create_window(c_, 0, read.window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_EVENT_MASK, &mask);
     xcb_convert_selection(c_, read.window, selection_, target, readProperty_, XCB_CURRENT_TIME);
+    // A zero-length append right behind it: its PropertyNotify comes back in the server's order of events, so the
+    // change count when it arrives is the change whose owner got the request.
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, read.window, orderProperty_, XCB_ATOM_INTEGER, 8, 0, nullptr);
     read.maxBytes = maxBytes;
     read.deadline = clock_.now() + opt_.readTimeout;
     read.done = std::move(done);
@@ -516,6 +568,7 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
     if (owned_) {
         SelectionTargets result;
         result.status = SelectionRead::Status::ok;
+        result.changeCount = changeCount.load();
         result.names = {"TARGETS", "TIMESTAMP", "MULTIPLE"};
         for (const ServedTarget& t : owned_->targets)
             result.names.append(t.target);
@@ -526,6 +579,7 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
         SelectionTargets result;
         result.status = read.status;
         result.timedOut = read.timedOut;
+        result.changeCount = read.changeCount;
         if (read.status == SelectionRead::Status::ok) {
             const bool atomList = (read.type == "ATOM" || read.type == "TARGETS") && read.format == 32;
             if (!atomList) {
@@ -546,11 +600,77 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
     });
 }
 
+void ClipboardConnection::Loop::askAhead(qint64 count) {
+    constexpr qint64 kKept = 4;
+    ahead_.erase(ahead_.begin(), ahead_.lower_bound(count - kKept + 1));
+    ahead_[count];
+    startTargets([this, count](SelectionTargets targets) {
+        const auto it = ahead_.find(count);
+        if (it == ahead_.end())
+            return;
+        it->second.targets.answer(targets);
+        // The flavour the reader will want first, at once, unless it would skip the copy or the owner changed.
+        if (targets.status != SelectionRead::Status::ok || targets.changeCount != count || !readAhead.first)
+            return;
+        const std::optional<std::pair<QByteArray, qint64>> first = readAhead.first(targets.names);
+        if (!first)
+            return;
+        it->second.reads[*first];
+        startRead(first->first, first->second, [this, count, key = *first](SelectionRead read) {
+            if (const auto a = ahead_.find(count); a != ahead_.end())
+                if (const auto r = a->second.reads.find(key); r != a->second.reads.end())
+                    r->second.answer(std::move(read));
+        });
+    });
+}
+
+void ClipboardConnection::Loop::targetsOf(qint64 count, std::function<void(SelectionTargets)> done) {
+    const auto it = ahead_.find(count);
+    if (it == ahead_.end() && count != changeCount.load()) {
+        SelectionTargets over;
+        over.status = SelectionRead::Status::failed;
+        over.changeCount = changeCount.load();
+        done(over);
+    } else if (it == ahead_.end())
+        startTargets(std::move(done));
+    else if (it->second.targets.result)
+        done(*it->second.targets.result);
+    else
+        it->second.targets.waiting.push_back(std::move(done));
+}
+
+void ClipboardConnection::Loop::readOf(qint64 count, const QByteArray& target, qint64 maxBytes,
+                                       std::function<void(SelectionRead)> done) {
+    if (const auto it = ahead_.find(count); it != ahead_.end()) {
+        if (const auto read = it->second.reads.find({target, maxBytes}); read != it->second.reads.end()) {
+            if (!read->second.result) {
+                read->second.waiting.push_back(std::move(done));
+                return;
+            }
+            SelectionRead result = std::move(*read->second.result);
+            it->second.reads.erase(read); // taken: its reader keeps what it needs
+            done(std::move(result));
+            return;
+        }
+    }
+    // A change that is over can be read only from what was asked of it in time: a request now would go to the
+    // owner of a later one.
+    if (count != changeCount.load()) {
+        SelectionRead over;
+        over.status = SelectionRead::Status::failed;
+        over.changeCount = changeCount.load();
+        done(over);
+        return;
+    }
+    startRead(target, maxBytes, std::move(done));
+}
+
 void ClipboardConnection::Loop::finishRead(xcb_window_t window, SelectionRead result) {
     auto it = reads_.find(window);
     if (it == reads_.end())
         return;
     auto done = std::move(it->second.done);
+    result.changeCount = it->second.servedCount >= 0 ? it->second.servedCount : changeCount.load();
     reads_.erase(it);
     pendingReadCount = int(reads_.size());
     xcb_destroy_window(c_, window);
@@ -693,6 +813,11 @@ void ClipboardConnection::Loop::handlePropertyNotify(const xcb_property_notify_e
         return;
     }
     if (auto it = reads_.find(ev->window); it != reads_.end()) {
+        if (ev->atom == orderProperty_) {
+            if (it->second.servedCount < 0)
+                it->second.servedCount = changeCount.load();
+            return;
+        }
         if (it->second.incr && ev->atom == readProperty_ && ev->state == XCB_PROPERTY_NEW_VALUE)
             fetchIncrChunk(it->second);
         return;
@@ -893,12 +1018,54 @@ SelectionRead ClipboardConnection::read(const QByteArray& target, qint64 maxByte
         dead);
 }
 
+void ClipboardConnection::abandonReads() {
+    Loop* loop = loop_.get();
+    loop->call<bool>(
+        [loop](std::function<void(bool)> done) {
+            loop->failReads(false);
+            done(true);
+        },
+        false);
+}
+
 SelectionTargets ClipboardConnection::readTargets() {
     SelectionTargets dead;
     dead.status = SelectionRead::Status::failed;
     Loop* loop = loop_.get();
     return loop->call<SelectionTargets>(
         [loop](std::function<void(SelectionTargets)> done) { loop->startTargets(std::move(done)); }, dead);
+}
+
+SelectionTargets ClipboardConnection::readTargets(qint64 changeCount) {
+    SelectionTargets dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionTargets>(
+        [loop, changeCount](std::function<void(SelectionTargets)> done) {
+            loop->targetsOf(changeCount, std::move(done));
+        },
+        dead);
+}
+
+void ClipboardConnection::setReadAhead(ReadAhead readAhead) {
+    Loop* loop = loop_.get();
+    loop->call<bool>(
+        [loop, readAhead = std::move(readAhead)](std::function<void(bool)> done) mutable {
+            loop->readAhead = std::move(readAhead);
+            done(true);
+        },
+        false);
+}
+
+SelectionRead ClipboardConnection::read(qint64 changeCount, const QByteArray& target, qint64 maxBytes) {
+    SelectionRead dead;
+    dead.status = SelectionRead::Status::failed;
+    Loop* loop = loop_.get();
+    return loop->call<SelectionRead>(
+        [loop, changeCount, target, maxBytes](std::function<void(SelectionRead)> done) {
+            loop->readOf(changeCount, target, std::max<qint64>(0, maxBytes), std::move(done));
+        },
+        dead);
 }
 
 qint64 ClipboardConnection::write(const QList<ServedTarget>& targets) {

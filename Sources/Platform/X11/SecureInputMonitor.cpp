@@ -54,11 +54,28 @@ struct SecureInputMonitor::Impl {
         return std::nullopt;
     }
 
-    QList<xcb_window_t> candidates() {
+    // The questions for the windows a prompt could be, asked at once so their answers come in one round trip.
+    struct CandidateQuestions {
+        std::optional<xcb_get_property_cookie_t> clients;
+        xcb_query_tree_cookie_t tree;
+    };
+    CandidateQuestions askCandidates() {
+        CandidateQuestions q;
+        if (clientList)
+            q.clients = xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096);
+        q.tree = xcb_query_tree(c, root);
+        return q;
+    }
+    void forget(const CandidateQuestions& q) {
+        if (q.clients)
+            xcb_discard_reply(c, q.clients->sequence);
+        xcb_discard_reply(c, q.tree.sequence);
+    }
+
+    QList<xcb_window_t> candidates(const CandidateQuestions& q) {
         QList<xcb_window_t> windows;
-        if (clientList) {
-            const x11::Reply<xcb_get_property_reply_t> r(
-                xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (q.clients) {
+            const x11::Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, *q.clients, nullptr));
             if (r && r->format == 32) {
                 const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
                 for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
@@ -66,7 +83,7 @@ struct SecureInputMonitor::Impl {
             }
         }
         // Windows the window manager does not list (override-redirect, or no window manager at all).
-        if (const x11::Reply<xcb_query_tree_reply_t> t{xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)}) {
+        if (const x11::Reply<xcb_query_tree_reply_t> t{xcb_query_tree_reply(c, q.tree, nullptr)}) {
             const xcb_window_t* kids = xcb_query_tree_children(t.get());
             for (int i = 0; i < xcb_query_tree_children_length(t.get()); ++i)
                 if (!windows.contains(kids[i]))
@@ -74,6 +91,23 @@ struct SecureInputMonitor::Impl {
         }
         return windows;
     }
+
+    bool keyboardGrabbed() {
+        const std::optional<xcb_timestamp_t> now = serverTime();
+        if (!now)
+            return false;
+        const x11::Reply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, root, *now + kFuture, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+        const uint8_t status = r ? r->status : uint8_t(XCB_GRAB_STATUS_INVALID_TIME);
+        if (status == XCB_GRAB_STATUS_SUCCESS) { // a server that ignored the time: give the keyboard straight back
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            xcb_flush(c);
+            return false;
+        }
+        return status == XCB_GRAB_STATUS_ALREADY_GRABBED && x11::ownKeyboardGrabActive().load() == 0;
+    }
+
+    bool promptShown(const QList<xcb_window_t>& windows);
 };
 
 SecureInputMonitor::SecureInputMonitor(QByteArray displayName) : d_(std::make_unique<Impl>(std::move(displayName))) {}
@@ -91,34 +125,30 @@ QStringList SecureInputMonitor::promptPrograms() {
 }
 
 bool SecureInputMonitor::isSecureInputEnabled() const {
-    return keyboardGrabbedByAnotherClient() || promptWindowShown();
+    std::lock_guard guard(d_->mutex);
+    if (!d_->ensure())
+        return false;
+    // The window questions go out ahead of the server-time one and are answered with it, rather than in round trips
+    // of their own after the grab: this check runs every few seconds for as long as the program runs.
+    const Impl::CandidateQuestions questions = d_->askCandidates();
+    if (d_->keyboardGrabbed()) {
+        d_->forget(questions);
+        return true;
+    }
+    return d_->promptShown(d_->candidates(questions));
 }
 
 bool SecureInputMonitor::keyboardGrabbedByAnotherClient() const {
     std::lock_guard guard(d_->mutex);
-    if (!d_->ensure())
-        return false;
-    const std::optional<xcb_timestamp_t> now = d_->serverTime();
-    if (!now)
-        return false;
-    xcb_connection_t* c = d_->c;
-    const x11::Reply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 0, d_->root, *now + kFuture, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
-    const uint8_t status = r ? r->status : uint8_t(XCB_GRAB_STATUS_INVALID_TIME);
-    if (status == XCB_GRAB_STATUS_SUCCESS) { // a server that ignored the time: give the keyboard straight back
-        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
-        return false;
-    }
-    return status == XCB_GRAB_STATUS_ALREADY_GRABBED && x11::ownKeyboardGrabActive().load() == 0;
+    return d_->ensure() && d_->keyboardGrabbed();
 }
 
 bool SecureInputMonitor::promptWindowShown() const {
     std::lock_guard guard(d_->mutex);
-    if (!d_->ensure())
-        return false;
-    xcb_connection_t* c = d_->c;
-    const QList<xcb_window_t> windows = d_->candidates();
+    return d_->ensure() && d_->promptShown(d_->candidates(d_->askCandidates()));
+}
+
+bool SecureInputMonitor::Impl::promptShown(const QList<xcb_window_t>& windows) {
     QList<xcb_get_window_attributes_cookie_t> attrs;
     QList<xcb_get_property_cookie_t> classes;
     for (xcb_window_t w : windows) {

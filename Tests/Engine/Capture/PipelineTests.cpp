@@ -392,3 +392,79 @@ TEST_F(PipelineTest, ProcessRunsOffTheCallingThread) {
     EXPECT_NE(worker, nullptr);
     EXPECT_NE(worker, caller);
 }
+
+TEST_F(PipelineTest, EachKeptChangeIsJudgedAsItWasWhenSeen) {
+    // The pasteboard reads every change through the pipeline as it happens and keeps what was read.
+    pasteboard.keepsChanges = true;
+    const AppRef& vault = settings.value.ignoredApps[1];
+    auto seen = [&](const QString& text) {
+        pasteboard.setText(text);
+        return pasteboard.changeCount();
+    };
+
+    pipeline->setUserPaused(true);
+    const qint64 whilePaused = seen(QStringLiteral("copied while paused"));
+    pipeline->setUserPaused(false);
+    frontmost.front = vault;
+    frontmost.recent = {vault};
+    const qint64 fromVault = seen(QStringLiteral("copied in the password manager"));
+    frontmost.front = editor;
+    frontmost.recent = {editor};
+    const qint64 first = seen(QStringLiteral("first"));
+    const qint64 second = seen(QStringLiteral("second"));
+
+    // Captured later, when capture runs again and the editor is in front: each as it was when it was seen.
+    EXPECT_EQ(pipeline->capture(whilePaused), skipped(CaptureSkipReason::pausedByUser()));
+    EXPECT_EQ(pipeline->capture(fromVault), skipped(CaptureSkipReason::ignoredApp(vault.bundleID)));
+    ASSERT_EQ(pipeline->capture(first).kind, CaptureOutcome::Kind::stored);
+    EXPECT_EQ(lastClip().title, QStringLiteral("first")) << "a replaced copy is captured from what was read of it";
+    ASSERT_EQ(pipeline->capture(second).kind, CaptureOutcome::Kind::stored);
+    EXPECT_EQ(lastClip().title, QStringLiteral("second"));
+    EXPECT_EQ(store.calls.size(), 2);
+
+    // Nothing of a change seen while paused was read, and of the ignored application's copy no content.
+    EXPECT_EQ(pasteboard.kept.at(whilePaused)->flavourReads, 0);
+    EXPECT_TRUE(pasteboard.kept.at(whilePaused)->typesAsRead.isEmpty());
+    EXPECT_EQ(pasteboard.kept.at(fromVault)->flavourReads, 0);
+    EXPECT_EQ(pasteboard.cappedReadTypes, QList<QString>{}) << "capture read the clipboard as it stands";
+
+    // A change the pasteboard did not keep (replaced before it could be read) is lost, not read from its successor.
+    EXPECT_EQ(pipeline->capture(second - 5), skipped(CaptureSkipReason::changedWhileReading()));
+}
+
+TEST_F(PipelineTest, OnlyWhatCaptureWouldReadFirstIsReadAhead) {
+    const auto& ahead = pasteboard.readAhead;
+    ASSERT_TRUE(ahead.allowed && ahead.first);
+    const QString plain = PasteboardType::plainText();
+    using First = std::optional<std::pair<QString, qint64>>;
+    struct Case {
+        const char* name;
+        QList<QString> types;
+        std::optional<AppRef> front;
+        First first;
+    } cases[] = {
+        {"plain text", {plain}, editor, First({plain, CapturePipeline::kOtherCapBytes})},
+        {"html before plain text",
+         {plain, PasteboardType::html()},
+         editor,
+         First({PasteboardType::html(), CapturePipeline::kOtherCapBytes})},
+        {"an image at its own cap",
+         {PasteboardType::png(), plain},
+         editor,
+         First({PasteboardType::png(), CapturePipeline::kImageCapBytes})},
+        {"our own write", {plain, PasteboardType::internalMarker()}, editor, std::nullopt},
+        {"transient", {plain, PasteboardType::transient()}, editor, std::nullopt},
+        {"concealed, not kept", {plain, PasteboardType::concealed()}, editor, std::nullopt},
+        {"an ignored application in front", {plain}, settings.value.ignoredApps[0], std::nullopt},
+        {"a source marker, unread yet", {plain, PasteboardType::source()}, editor, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        frontmost.front = c.front;
+        frontmost.recent = {*c.front};
+        EXPECT_EQ(ahead.first(c.types), c.first) << c.name;
+    }
+    EXPECT_TRUE(ahead.allowed());
+    pipeline->setUserPaused(true);
+    EXPECT_FALSE(ahead.allowed()) << "nothing at all is read ahead while paused";
+    EXPECT_TRUE(pasteboard.cappedReadTypes.isEmpty());
+}

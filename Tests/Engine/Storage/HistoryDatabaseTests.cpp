@@ -1,3 +1,5 @@
+#include "Core/FileIO.h"
+#include "Engine/Storage/BlobStore.h"
 #include "Engine/Storage/HistoryDatabase.h"
 #include "Engine/Storage/HistorySchema.h"
 #include "Engine/Storage/Sql/DatabaseError.h"
@@ -58,6 +60,45 @@ TEST(HistoryDatabase, LooseFolderAndFilePermissionsAreTightenedOnEveryOpen) {
     EXPECT_EQ(modeOf(dir), 0700u);
     EXPECT_EQ(modeOf(dir + QStringLiteral("/vimo.corrupt-x.sqlite")), 0600u);
     EXPECT_EQ(modeOf(dir + QStringLiteral("/other.txt")), 0644u);
+}
+
+// Every chmod refused, as on a read-only file system (where even root cannot change a mode).
+struct RefusedChmod {
+    static int refuse(const char*, mode_t) {
+        ++calls;
+        errno = EROFS;
+        return -1;
+    }
+    RefusedChmod() { previous = fileio::exchangeChmodForTesting(&refuse); }
+    ~RefusedChmod() { fileio::exchangeChmodForTesting(previous); }
+    fileio::ChmodFunction previous;
+    static inline int calls = 0;
+};
+
+TEST(HistoryDatabase, AHistoryWhoseModesAreRightOpensWhereNoModeCanBeChanged) {
+    TempDir temp;
+    const QString dir = temp.path() + QStringLiteral("/data");
+    FixedDateProvider dates;
+    HistoryDatabase::open(dir, dates).pool->write([](SqlConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO allowlist VALUES ('x', 1)"));
+    });
+    BlobStore{dir + QStringLiteral("/Blobs")};
+    {
+        RefusedChmod refused;
+        const int before = RefusedChmod::calls;
+        auto opened = HistoryDatabase::open(dir, dates);
+        BlobStore blobs(dir + QStringLiteral("/Blobs"));
+        EXPECT_EQ(RefusedChmod::calls, before) << "no mode that is right already is changed";
+        opened.pool->read([](SqlConnection& db) {
+            auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM allowlist"));
+            ASSERT_TRUE(st.step());
+            EXPECT_EQ(st.int64(0), 1);
+        });
+    }
+    // A mode that is wrong and cannot be mended still refuses the history: it would be open to others.
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+    RefusedChmod refused;
+    EXPECT_THROW(HistoryDatabase::open(dir, dates), HistoryFileError);
 }
 
 TEST(HistoryDatabase, ReopeningRunsNoMigrationAndKeepsRows) {

@@ -8,6 +8,8 @@
 #include "XTestSupport.h"
 
 #include <QtConcurrent>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace vimo;
@@ -519,4 +521,103 @@ TEST(SystemPasteboardDefaultCapTest, TheUncappedReadIsStillBoundedAgainstEndless
     ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == 1; }));
     EXPECT_EQ(pasteboard.data(PasteboardType::plainText()), std::nullopt);
     EXPECT_EQ(pasteboard.string(PasteboardType::plainText()), std::nullopt);
+}
+
+namespace {
+
+// Takes the clipboard with one text as another program and waits until the adapter has seen it.
+struct Copy {
+    std::unique_ptr<ClientProcess> owner;
+    qint64 count = 0;
+};
+Copy copyFromOutside(SystemPasteboard& pasteboard, const QStringList& targets) {
+    const qint64 before = pasteboard.changeCount();
+    Copy copy{startTestClient(QStringList{"own"} + targets), 0};
+    EXPECT_EQ(copy.owner->readyLine, "ready");
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    copy.count = pasteboard.changeCount();
+    return copy;
+}
+
+} // namespace
+
+TEST(SystemPasteboardChangesTest, EachChangeIsKeptAsReadWhenSeenWithinItsBoundsOldestDroppedFirst) {
+    SystemPasteboard::Options options;
+    options.keptBytes = 100'000;
+    SystemPasteboard pasteboard(SystemClock::shared(), options);
+    std::atomic<int> read{0};
+    pasteboard.setChangeReader([&](qint64, PasteboardReading& change) {
+        change.data(PasteboardType::plainText(), 1024 * 1024);
+        ++read;
+    });
+    // Four copies of 40,000 bytes, each replaced (and its owner gone) before anyone takes it.
+    std::vector<Copy> copies;
+    QList<qint64> counts;
+    for (int i = 0; i < 4; ++i) {
+        copies.push_back(copyFromOutside(pasteboard, {"-n", QStringLiteral("UTF8_STRING=%1").arg(40'000 + i)}));
+        counts << copies.back().count;
+        ASSERT_TRUE(waitUntil([&] { return read == i + 1; }));
+    }
+    // The two oldest went to keep the rest within 100,000 bytes; the newer ones read as they were.
+    for (int i = 0; i < 4; ++i) {
+        const std::shared_ptr<PasteboardReading> change = pasteboard.change(counts[i]);
+        ASSERT_TRUE(change);
+        if (i < 2) {
+            EXPECT_NE(change->changeCount(), counts[i]) << i;
+            continue;
+        }
+        EXPECT_EQ(change->changeCount(), counts[i]) << i;
+        const PasteboardRead kept = change->data(PasteboardType::plainText(), 1024 * 1024);
+        EXPECT_EQ(kept.status, PasteboardRead::Status::ok) << i;
+        EXPECT_EQ(kept.data, pattern(40'000 + i)) << i;
+    }
+    pasteboard.setChangeReader({});
+    EXPECT_EQ(pasteboard.change(counts[3]), nullptr) << "no reader, nothing kept: the clipboard is read as it stands";
+}
+
+TEST(SystemPasteboardChangesTest, AChangeReadInPartFromTheNextOwnerIsLostNotMixed) {
+    SystemPasteboard pasteboard;
+    std::promise<void> replaced;
+    std::shared_future<void> whenReplaced = replaced.get_future().share();
+    std::atomic<int> readers{0};
+    pasteboard.setChangeReader([&](qint64, PasteboardReading& change) {
+        change.data(PasteboardType::plainText(), 1024);
+        if (++readers == 1)
+            whenReplaced.wait(); // the first change's second read goes out only after the next owner took over
+        change.data(PasteboardType::html(), 1024);
+    });
+    Copy first = copyFromOutside(pasteboard, {"-t", "UTF8_STRING=first", "-t", "text/html=<b>first</b>"});
+    Copy second = copyFromOutside(pasteboard, {"-t", "UTF8_STRING=second", "-t", "text/html=<b>second</b>"});
+    replaced.set_value();
+
+    EXPECT_NE(pasteboard.change(first.count)->changeCount(), first.count);
+    const std::shared_ptr<PasteboardReading> next = pasteboard.change(second.count);
+    EXPECT_EQ(next->changeCount(), second.count);
+    EXPECT_EQ(next->data(PasteboardType::html(), 1024).data, QByteArray("<b>second</b>"));
+    pasteboard.setChangeReader({});
+}
+
+// The watcher's poll rests on this: while connected every change is told of, and a broken connection is told once.
+TEST(SystemPasteboardAnnouncementTest, EveryChangeIsToldOfWhileConnectedAndTheLossOnce) {
+    PrivateXServer server;
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.display); // the adapter connects to $DISPLAY
+    SystemPasteboard pasteboard;
+    qputenv("DISPLAY", display);
+    ASSERT_TRUE(pasteboard.isConnected());
+    EXPECT_TRUE(pasteboard.announcesChanges());
+    std::atomic<int> told{0};
+    pasteboard.setChangeObserver([&] { ++told; });
+    const qint64 before = pasteboard.changeCount();
+    pasteboard.write({ClipRepresentation{PasteboardType::plainText(), "own write", 0}}, {});
+    ASSERT_TRUE(waitUntil([&] { return told >= 1; }));
+    EXPECT_GT(pasteboard.changeCount(), before);
+    const int beforeLoss = told;
+    server.xvfb.kill();
+    server.xvfb.waitForFinished(10000);
+    ASSERT_TRUE(waitUntil([&] { return told > beforeLoss; })) << "the loss is told of";
+    EXPECT_FALSE(pasteboard.announcesChanges());
+    EXPECT_EQ(told, beforeLoss + 1);
+    pasteboard.setChangeObserver({});
 }

@@ -1,12 +1,18 @@
 // A small X client for the clipboard and window tests: an owner that serves chosen targets (markers, INCR-sized
 // payloads), owners that misbehave (hang, endless INCR, huge property, bogus TARGETS, targets listed but refused or
-// never answered), a clipboard manager that accepts SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It
-// prints "ready" when it is set up and runs until it is killed or, as an owner, loses the selection. An owner prints
-// "ignored NAME" for each request it leaves unanswered, so a test knows when to move its clock.
+// never answered), a writer that takes the clipboard many times in a row, a clipboard manager that accepts
+// SAVE_TARGETS, and a plain window with a chosen WM_CLASS. It prints "ready" when it is set up and runs until it is
+// killed or, as an owner, loses the selection. An owner prints "ignored NAME" for each request it leaves unanswered,
+// so a test knows when to move its clock.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +42,13 @@ std::string atomName(xcb_atom_t a) {
 void ready() {
     std::printf("ready\n");
     std::fflush(stdout);
+}
+
+// CLOCK_MONOTONIC in nanoseconds: benchmarks compare it with the moment a copy was stored.
+long long monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 xcb_timestamp_t serverTime() {
@@ -96,8 +109,11 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
     xcb_atom_t clipboard = atom("CLIPBOARD"), targetsAtom = atom("TARGETS"), incr = atom("INCR");
     xcb_timestamp_t t = serverTime();
     xcb_set_selection_owner(c, win, clipboard, t);
+    const long long owned = monotonicNs();
     xcb_flush(c);
     ready();
+    std::printf("owned %lld\n", owned);
+    std::fflush(stdout);
     std::vector<Transfer> transfers;
     for (;;) {
         xcb_generic_event_t* ev = xcb_wait_for_event(c);
@@ -185,6 +201,87 @@ int runOwner(const std::vector<Target>& targets, const std::string& mode, size_t
             }
         }
         std::free(ev);
+    }
+}
+
+// Takes the clipboard `count` times in a row, each time with a new window offering "PREFIX N" as UTF8_STRING, and
+// keeps serving every window's text (a request that reached a window while it owned the clipboard is answered after
+// it lost it too). With `waitForFetch` the next copy comes only once someone has fetched the text of this one, so
+// each is offered until it is read; else with `rate` above 0 the copies come that many per second; else as fast as
+// the server takes them. Prints "wrote N NS" (CLOCK_MONOTONIC) on taking the clipboard for copy N, and ends when the
+// last window loses it.
+int runBurst(const std::string& prefix, int count, bool waitForFetch, double rate) {
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targetsAtom = atom("TARGETS"), utf8 = atom("UTF8_STRING");
+    std::map<xcb_window_t, std::string> texts;
+    xcb_window_t last = 0;
+    auto serve = [&](const xcb_selection_request_event_t* req) {
+        const xcb_atom_t property = req->property ? req->property : req->target;
+        const auto it = texts.find(req->owner);
+        if (it == texts.end()) {
+            notify(req, XCB_NONE);
+        } else if (req->target == targetsAtom) {
+            const xcb_atom_t atoms[] = {targetsAtom, utf8};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32, 2, atoms);
+            notify(req, property);
+        } else if (req->target == utf8) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, utf8, 8,
+                                uint32_t(it->second.size()), it->second.data());
+            notify(req, property);
+        } else {
+            notify(req, XCB_NONE);
+        }
+        xcb_flush(c);
+        return it != texts.end() && req->target == utf8;
+    };
+    // Serves requests until `deadline` (CLOCK_MONOTONIC ns) has passed.
+    auto serveUntil = [&](long long deadline) {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        for (long long now = monotonicNs(); now < deadline; now = monotonicNs()) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+                if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                    serve(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+                std::free(ev);
+            }
+            ::poll(&fd, 1, int(std::max(0LL, (deadline - now) / 1000000) + 1));
+        }
+    };
+    ready();
+    const long long start = monotonicNs();
+    for (int i = 1; i <= count; ++i) {
+        if (rate > 0 && !waitForFetch)
+            serveUntil(start + (long long)((i - 1) * 1e9 / rate));
+        last = xcb_generate_id(c);
+        xcb_create_window(c, 0, last, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        texts[last] = prefix + " " + std::to_string(i);
+        xcb_set_selection_owner(c, last, clipboard, XCB_CURRENT_TIME);
+        const long long wrote = monotonicNs();
+        xcb_flush(c);
+        std::printf("wrote %d %lld\n", i, wrote);
+        std::fflush(stdout);
+        for (bool fetched = !waitForFetch; !fetched;) {
+            xcb_generic_event_t* ev = xcb_wait_for_event(c);
+            if (!ev)
+                return 2;
+            if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                auto* req = reinterpret_cast<xcb_selection_request_event_t*>(ev);
+                fetched = serve(req) && req->owner == last;
+            }
+            std::free(ev);
+        }
+    }
+    for (;;) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(c);
+        if (!ev)
+            return 0;
+        const uint8_t type = ev->response_type & 0x7f;
+        if (type == XCB_SELECTION_REQUEST)
+            serve(reinterpret_cast<xcb_selection_request_event_t*>(ev));
+        const bool lost =
+            type == XCB_SELECTION_CLEAR && reinterpret_cast<xcb_selection_clear_event_t*>(ev)->owner == last;
+        std::free(ev);
+        if (lost)
+            return 0;
     }
 }
 
@@ -349,7 +446,8 @@ int runWindow(const std::string& instance, const std::string& cls) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s own|hang|endless|bogus-targets|bogus-atoms|manager|window ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s own|hang|endless|bogus-targets|bogus-atoms|manager|window|burst ...\n",
+                     argv[0]);
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -369,9 +467,15 @@ int main(int argc, char** argv) {
         return runStallRead(argc > 2 ? argv[2] : "UTF8_STRING");
     if (mode == "read-multiple")
         return runReadMultiple(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "burst") { // burst PREFIX COUNT [wait|RATE]
+        const std::string pace = argc > 4 ? argv[4] : "";
+        return runBurst(argc > 2 ? argv[2] : "copy", argc > 3 ? std::atoi(argv[3]) : 20, pace == "wait",
+                        pace.empty() || pace == "wait" ? 0.0 : std::atof(pace.c_str()));
+    }
 
-    // Owner modes: -t NAME=TEXT, -x NAME=HEX, -z NAME (zero length), -n NAME=BYTES (that many bytes), -i BYTES (INCR
-    // above), -r NAME (listed, every request refused), -h NAME (listed, never answered)
+    // Owner modes: -t NAME=TEXT, -x NAME=HEX, -f NAME=PATH (the file's bytes), -z NAME (zero length), -n NAME=BYTES
+    // (that many bytes), -i BYTES (INCR above), -r NAME (listed, every request refused), -h NAME (listed, never
+    // answered). After "ready" an owner prints "owned NS", the CLOCK_MONOTONIC time it took the clipboard.
     std::vector<Target> targets;
     size_t incrThreshold = 65536;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -385,6 +489,9 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k + 1 < hex.size(); k += 2)
                 data += char(std::stoi(hex.substr(k, 2), nullptr, 16));
             targets.push_back({value.substr(0, eq), data});
+        } else if (flag == "-f" && eq != std::string::npos) {
+            std::ifstream file(value.substr(eq + 1), std::ios::binary);
+            targets.push_back({value.substr(0, eq), std::string(std::istreambuf_iterator<char>(file), {})});
         } else if (flag == "-z")
             targets.push_back({value, std::string()});
         else if (flag == "-n" && eq != std::string::npos) {

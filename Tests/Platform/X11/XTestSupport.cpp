@@ -20,6 +20,24 @@ QByteArray runTool(const QString& program, const QStringList& args, const QByteA
     return p.readAllStandardOutput();
 }
 
+PrivateXServer::PrivateXServer(const QStringList& disabled) {
+    QStringList args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+    for (const QString& extension : disabled)
+        args << "-extension" << extension;
+    xvfb.start("Xvfb", args);
+    while (xvfb.waitForReadyRead(10000) || xvfb.canReadLine()) {
+        if (xvfb.canReadLine()) {
+            display = ":" + xvfb.readLine().trimmed();
+            break;
+        }
+    }
+}
+
+PrivateXServer::~PrivateXServer() {
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
+
 ClientProcess::~ClientProcess() {
     if (process && process->state() != QProcess::NotRunning) {
         process->kill();

@@ -31,6 +31,15 @@ std::unique_ptr<ClientProcess> startTestClient(const QStringList& args);
 std::unique_ptr<ClientProcess> startXclipOwner(const QByteArray& data,
                                                const QString& target = QStringLiteral("UTF8_STRING"));
 
+// A second X server of the test's own, which it may end, without the extensions it is told to leave out. `display`
+// is empty when it did not start.
+struct PrivateXServer {
+    QProcess xvfb;
+    QByteArray display;
+    explicit PrivateXServer(const QStringList& disabled = {});
+    ~PrivateXServer();
+};
+
 // Polls `condition` while the event loop runs, for at most a generous bound; true when it came true.
 bool waitUntil(const std::function<bool()>& condition, int boundMs = 15000);
 

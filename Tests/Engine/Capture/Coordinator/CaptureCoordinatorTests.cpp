@@ -21,8 +21,10 @@ public:
     QHash<QString, qint64> ids;
     QHash<qint64, QList<ClipRepresentation>> reps;
     int upserts = 0;
+    QStringList titles; // of every upsert, in order
     UpsertOutcome upsert(const NewClip& clip, Date now, double) override {
         ++upserts;
+        titles.append(clip.title);
         ClipItem item;
         item.contentHash = clip.contentHash;
         item.kind = clip.kind;
@@ -78,10 +80,19 @@ public:
     PasteboardAccessState access() const override { return state; }
 };
 
+// Idle since the last input on the test's clock, as the X server counts it; each question is counted.
 class Idle final : public IdleTimeProviding {
 public:
-    double seconds = 0;
-    double secondsSinceLastInput() const override { return seconds; }
+    explicit Idle(const Clock& clock) : clock_(clock), lastInput(clock.now()) {}
+    double secondsSinceLastInput() const override {
+        ++questions;
+        return clock_.now() - lastInput;
+    }
+    void input() { lastInput = clock_.now(); }
+
+    const Clock& clock_;
+    double lastInput;
+    mutable int questions = 0;
 };
 
 class NoRecognition final : public TextRecognizing {
@@ -110,7 +121,7 @@ struct CoordinatorFixture : ::testing::Test {
     RepresentationStore& pasteHistory = paste.history; // the paste service reads what the stack serves from here
     PasteService& service = paste.service;
     Privacy privacy;
-    Idle idle;
+    Idle idle{clock};
     NoSecrets scanner;
     Unchanged redactor;
     SystemDates dates;
@@ -245,7 +256,6 @@ TEST_F(CoordinatorFixture, ConcealedClipboardGetsTheConcealedMarkerEntry) {
 }
 
 TEST_F(CoordinatorFixture, OneRecognitionScheduleForABurstOfImages) {
-    idle.seconds = 0;
     for (int i = 0; i < 5; ++i) {
         pasteboard.setFromOutside({{"public.png", QByteArray("PNG") + QByteArray::number(i)}});
         poll();
@@ -279,4 +289,97 @@ TEST_F(CoordinatorFixture, APreparationBegunUnderOldSettingsNeverLands) {
     const auto entry = cache.entry(pasteboard.changeCount());
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry->cleanedFlavours); // the newer preparation's result, not the stale one
+}
+
+TEST_F(CoordinatorFixture, AChangeIsTakenOnceWhetherItsEventOrThePollComesFirst) {
+    pasteboard.quietChanges = true; // the test says when the event arrives
+    for (const bool eventFirst : {true, false}) {
+        const int before = history.upserts;
+        pasteboard.setText(eventFirst ? QStringLiteral("event first") : QStringLiteral("poll first"));
+        if (eventFirst) {
+            pasteboard.tellObserver();
+            pumpUntil([&] { return history.upserts > before && clock.pendingCount() > 0; });
+            EXPECT_EQ(history.upserts, before + 1) << "captured without waiting for the poll";
+            poll();
+        } else {
+            poll();
+            EXPECT_EQ(history.upserts, before + 1);
+            pasteboard.tellObserver();
+            pumpUntil([&] { return clock.pendingCount() > 0; });
+        }
+        EXPECT_EQ(history.upserts, before + 1) << (eventFirst ? "event first" : "poll first");
+    }
+}
+
+TEST_F(CoordinatorFixture, ThePollRestsWhileEveryChangeIsAnnouncedAndResumesWhenThatStops) {
+    pasteboard.announces = true;
+    pasteboard.tellObserver(); // the watcher looks once more, and arms no poll
+    pumpUntil([&] { return clock.pendingCount() == 0; });
+    EXPECT_EQ(clock.pendingCount(), 0);
+    pasteboard.setText("announced");
+    pumpUntil([&] { return history.upserts == 1 && pipeline.lastCapture(); });
+    for (int i = 0; i < 5; ++i) // the queued completion of the handling, which would arm the next poll
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(history.titles, QStringList({"announced"}));
+    EXPECT_EQ(clock.pendingCount(), 0) << "no poll after a change either";
+    // The pasteboard says it no longer announces (its connection broke): the poll takes up its usual interval and
+    // finds a change no one told of.
+    pasteboard.announces = false;
+    pasteboard.tellObserver();
+    pumpUntil([&] { return clock.pendingCount() > 0; });
+    EXPECT_EQ(clock.nextDelay(), 0.25);
+    pasteboard.quietChanges = true;
+    pasteboard.setText("found by the poll");
+    poll();
+    EXPECT_EQ(history.titles, QStringList({"announced", "found by the poll"}));
+}
+
+TEST_F(CoordinatorFixture, EveryCopyBetweenTwoPollsIsCapturedInOrder) {
+    pasteboard.keepsChanges = true;
+    pasteboard.quietChanges = true; // no events: the poll alone finds them, each as it was read when made
+    for (const char* t : {"one", "two", "three"})
+        pasteboard.setText(t);
+    poll();
+    pumpUntil([&] { return history.upserts == 3 && clock.pendingCount() > 0; });
+    EXPECT_EQ(history.titles, QStringList({"one", "two", "three"}));
+}
+
+TEST_F(CoordinatorFixture, PauseAndIgnoredApplicationsHoldPerChange) {
+    pasteboard.keepsChanges = true;
+    pasteboard.quietChanges = true; // all are handled together, after the user has already moved on
+    settings.value.ignoredApps = {AppRef{"org.keepassxc.keepassxc", "KeePassXC"}};
+    frontmost.app = settings.value.ignoredApps[0];
+    pasteboard.setText("copied in the password manager");
+    frontmost.app = AppRef{"org.gnome.TextEditor", "Text Editor"};
+    pasteboard.setText("copied in the editor");
+    pipeline.setUserPaused(true); // paused and resumed in the pipeline only: the watcher still hands it on
+    pasteboard.setText("copied while paused");
+    pipeline.setUserPaused(false);
+    pasteboard.setText("copied after the pause");
+    poll();
+    pumpUntil([&] { return history.upserts == 2 && clock.pendingCount() > 0; });
+    EXPECT_EQ(history.titles, QStringList({"copied in the editor", "copied after the pause"}));
+}
+
+TEST_F(CoordinatorFixture, TheIdleTimeIsAskedOnlyWhenTheIntervalMayChange) {
+    auto pollFor = [&](double seconds) {
+        for (double t = 0; t < seconds; t += clock.nextDelay())
+            clock.advance(clock.nextDelay());
+    };
+    const int atStart = idle.questions;
+    pollFor(59);
+    EXPECT_EQ(idle.questions, atStart) << "no question while the user cannot yet have been idle for a minute";
+    EXPECT_EQ(clock.nextDelay(), 0.25);
+    pollFor(3);
+    EXPECT_EQ(clock.nextDelay(), 1.0);
+    const int slow = idle.questions;
+    EXPECT_GT(slow, atStart);
+    pollFor(10);
+    EXPECT_LE(idle.questions - slow, 11) << "once a poll while slow";
+    idle.input();
+    pollFor(1);
+    EXPECT_EQ(clock.nextDelay(), 0.25) << "back to fast at the first input";
+    const int active = idle.questions;
+    pollFor(50);
+    EXPECT_EQ(idle.questions, active);
 }

@@ -125,9 +125,13 @@ TEST_F(PipelineX11Test, MarkersFromRealOwners) {
          CaptureOutcome::Kind::skipped,
          CaptureSkipReason::noContent()},
     };
+    // Each owner stays until the next has taken the clipboard and ends by itself: killed while it owned it, it
+    // would empty the clipboard, a change of its own.
+    std::vector<std::unique_ptr<ClientProcess>> owners;
     for (const Case& c : cases) {
         const qint64 before = pasteboard.changeCount();
-        auto owner = startTestClient(c.args);
+        owners.push_back(startTestClient(c.args));
+        const auto& owner = owners.back();
         ASSERT_EQ(owner->readyLine, "ready") << c.name;
         const CaptureOutcome outcome = captureNextChange(before);
         EXPECT_EQ(outcome.kind, c.kind) << c.name;
@@ -269,4 +273,34 @@ TEST_F(PipelineX11Test, APasswordHintThatCannotBeReadConceals) {
         }
     }
     EXPECT_EQ(items().size(), kept) << "a concealed copy was stored while concealed clips were not kept";
+}
+
+TEST_F(PipelineX11Test, ABurstWhileASlowOwnerIsReadLosesNothingStillOfferedWhenRead) {
+    const qint64 before = pasteboard.changeCount();
+    auto slow = startTestClient({"own", "-t", "UTF8_STRING=the slow owner's copy", "-h", "text/x-moz-url"});
+    ASSERT_EQ(slow->readyLine, "ready");
+    // Its text is read; the reader now waits for the link flavour, which the owner never answers.
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] {
+        said += slow->process->readAllStandardOutput();
+        return said.contains("ignored text/x-moz-url");
+    }));
+    // Five copies in a row meanwhile, each offered until it has been read.
+    auto burst = startTestClient({"burst", "burst copy", "5", "wait"});
+    ASSERT_EQ(burst->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == before + 6; }));
+    clock.advance(kReadTimeout); // the slow owner's last read gives up
+
+    QList<ClipItem> stored;
+    for (qint64 count = before + 1; count <= before + 6; ++count) {
+        const CaptureOutcome outcome = pipeline.capture(count);
+        ASSERT_EQ(outcome.kind, CaptureOutcome::Kind::stored) << count - before;
+        stored << outcome.upsert->item;
+    }
+    QStringList titles;
+    for (const ClipItem& item : stored)
+        titles << item.title;
+    EXPECT_EQ(titles, QStringList({"the slow owner's copy", "burst copy 1", "burst copy 2", "burst copy 3",
+                                   "burst copy 4", "burst copy 5"}));
+    EXPECT_EQ(store.representations(stored[0].id).size(), 1) << "the unanswered link flavour is not kept";
 }

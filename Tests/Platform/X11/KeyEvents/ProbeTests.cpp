@@ -2,6 +2,7 @@
 #include "KeyPostTargetProcess.h"
 #include "Platform/X11/AccessibilityPermission.h"
 #include "Platform/X11/SecureInputMonitor.h"
+#include "XTestSupport.h"
 
 #include <QProcess>
 #include <cstdlib>
@@ -19,36 +20,26 @@ TEST(AccessibilityPermission, TrustedOnADisplayWithXTestAndXInputOnly) {
     EXPECT_TRUE(permission.isTrusted());
 }
 
-// A second X server of the test's own, without the extensions it is told to leave out.
-struct BareServer {
-    QProcess xvfb;
-    QByteArray display;
-    explicit BareServer(const QStringList& disabled) {
-        QStringList args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
-        for (const QString& extension : disabled)
-            args << "-extension" << extension;
-        xvfb.start("Xvfb", args);
-        while (xvfb.waitForReadyRead(10000) || xvfb.canReadLine()) {
-            if (xvfb.canReadLine()) {
-                display = ":" + xvfb.readLine().trimmed();
-                break;
-            }
-        }
-    }
-    ~BareServer() {
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
-    }
-};
-
 TEST(AccessibilityPermission, NamesWhatTheDisplayLacks) {
     EXPECT_EQ(AccessibilityPermission::missingRequirements(), QStringList());
     EXPECT_EQ(AccessibilityPermission::missingRequirements(":4242"), QStringList({"X display"}));
     // Xvfb cannot leave XInput out, only XTEST.
-    BareServer server({"XTEST"});
+    test::PrivateXServer server({"XTEST"});
     ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
     EXPECT_EQ(AccessibilityPermission::missingRequirements(server.display), QStringList({"XTEST"}));
     EXPECT_FALSE(AccessibilityPermission(server.display).isTrusted());
+}
+
+TEST(AccessibilityPermission, TheKeptConnectionReadsUntrustedOnceItsServerIsGone) {
+    // A server of its own, which the test may end.
+    test::PrivateXServer server;
+    ASSERT_FALSE(server.display.isEmpty()) << "Xvfb did not start";
+    AccessibilityPermission permission(server.display);
+    EXPECT_TRUE(permission.isTrusted());
+    EXPECT_TRUE(permission.isTrusted()) << "asked again over the same connection";
+    server.xvfb.kill();
+    server.xvfb.waitForFinished(10000);
+    EXPECT_FALSE(permission.isTrusted());
 }
 
 // Another client holding the keyboard, as a password prompt or a screen locker does.
