@@ -90,8 +90,9 @@ PanelListView::PanelListView(const ThumbnailCache* cache, PanelSmallThumbnail::L
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    // After setWidget(), which switches it on: the rows lie on the panel's own surface.
+    content_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
 

@@ -83,6 +83,16 @@ TEST_F(PanelContentTest, EveryViewTakesItsPlace) {
     EXPECT_EQ(content->footer()->mapTo(view, QPoint(0, 0)).y() + content->footer()->height(), 440);
 }
 
+TEST_F(PanelContentTest, TheListAndTheColumnLieOnThePanelsOwnSurface) {
+    settings.value.showPreviewPane = true;
+    showPanel();
+    const QImage drawn = controller->view()->grab().toImage();
+    // Below the last row of the list, and beside the preview's text: nothing but the panel's surface.
+    const QColor list = drawn.pixelColor(150, 395 * drawn.height() / 440);
+    const QColor column = drawn.pixelColor(620 * drawn.width() / 640, 200 * drawn.height() / 440);
+    EXPECT_EQ(list.name(), column.name());
+}
+
 TEST_F(PanelContentTest, TypingFiltersTheListAndTheFilterHintShows) {
     showPanel();
     EXPECT_EQ(listedTitles().size(), 10);
