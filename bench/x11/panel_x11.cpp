@@ -117,7 +117,6 @@ double residentMB() {
     return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-
 const char* const kWords[] = {"invoice", "meeting", "project", "release", "update",   "please",  "review",
                               "deploy",  "server",  "client",  "config",  "error",    "warning", "function",
                               "report",  "quarter", "budget",  "branch",  "customer", "holiday", "flight"};
@@ -183,11 +182,23 @@ public:
     PanelViewModel& viewModel() { return *delegate_.panelViewModel(); }
     User& user() { return user_; }
 
-    // Types one key into the open panel's search field; the time until the view model has applied the list of
-    // the text it makes and the panel has painted it, none when it did not within 5 s.
-    std::optional<double> keystroke(xcb_keysym_t sym, const QString& expectedQuery) {
+    // Types one key into the open panel's search field: the times until the view model has the new text, until
+    // the list of its results is in place (views included), and until the panel has painted it; none when it was
+    // not painted within 5 s.
+    struct Keystroke {
+        double queried = 0;
+        double applied = 0;
+        double painted = 0;
+    };
+    std::optional<Keystroke> keystroke(xcb_keysym_t sym, const QString& expectedQuery) {
         const int paintsBefore = paints_.paints;
         QElapsedTimer t;
+        Keystroke k;
+        QObject context;
+        const auto at = [&t] { return double(t.nsecsElapsed()) / 1e6; };
+        // Connected after the views: runs once they have taken the change.
+        QObject::connect(&viewModel(), &PanelViewModel::queryChanged, &context, [&] { k.queried = at(); });
+        QObject::connect(&viewModel(), &PanelViewModel::sectionsChanged, &context, [&] { k.applied = at(); });
         t.start();
         user_.tap(sym);
         int paintsAtApply = -1;
@@ -197,8 +208,10 @@ public:
             QCoreApplication::processEvents();
             if (paintsAtApply < 0 && viewModel().query() == expectedQuery && !viewModel().isFetching())
                 paintsAtApply = std::max(paintsBefore, paintsBeforeTurn);
-            if (paintsAtApply >= 0 && paints_.paints > paintsAtApply)
-                return double(t.nsecsElapsed()) / 1e6;
+            if (paintsAtApply >= 0 && paints_.paints > paintsAtApply) {
+                k.painted = at();
+                return k;
+            }
         }
         return std::nullopt;
     }
@@ -290,7 +303,7 @@ void measureProbes(Bench& bench, int rounds) {
 // typed already; each round starts from an empty search. Also says how many rows the searches listed.
 void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, const char* label) {
     const QString word = QStringLiteral("report");
-    QList<QList<double>> byLength(word.size());
+    QList<QList<double>> byLength(word.size()), queried(word.size()), applied(word.size());
     QList<int> rows(word.size(), 0);
     target.activate();
     if (!bench.open()) {
@@ -299,19 +312,24 @@ void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, c
     }
     for (int round = 0; round < rounds; ++round) {
         for (int n = 1; n <= word.size(); ++n) {
-            const std::optional<double> ms = bench.keystroke(xcb_keysym_t(word[n - 1].unicode()), word.left(n));
-            if (ms)
-                byLength[n - 1] << *ms;
+            const auto k = bench.keystroke(xcb_keysym_t(word[n - 1].unicode()), word.left(n));
+            if (k) {
+                byLength[n - 1] << k->painted;
+                queried[n - 1] << k->queried;
+                applied[n - 1] << k->applied;
+            }
             rows[n - 1] = std::max(rows[n - 1], int(bench.viewModel().rows().size()));
         }
         bench.user().tap(XKB_KEY_Escape); // clears the search
         spinUntil([&] { return bench.viewModel().query().isEmpty() && !bench.viewModel().isFetching(); }, 5000);
     }
     bench.close();
-    for (int n = 1; n <= word.size(); ++n)
-        report(
-            qPrintable(QStringLiteral("%1: key to \"%2\" painted (%3 rows)").arg(label, word.left(n)).arg(rows[n - 1])),
-            byLength[n - 1]);
+    for (int n = 1; n <= word.size(); ++n) {
+        const QString what = QStringLiteral("%1, \"%2\" (%3 rows): key to ").arg(label, word.left(n)).arg(rows[n - 1]);
+        report(qPrintable(what + QStringLiteral("text")), queried[n - 1]);
+        report(qPrintable(what + QStringLiteral("list applied")), applied[n - 1]);
+        report(qPrintable(what + QStringLiteral("painted")), byLength[n - 1]);
+    }
 }
 
 // Openings, each with a search typed, and the resident memory they leave.
