@@ -105,6 +105,21 @@ TEST_F(PanelContentTest, TypingFiltersTheListAndTheFilterHintShows) {
     EXPECT_EQ(listedTitles().size(), 10);
 }
 
+TEST_F(PanelContentTest, ASearchReusesTheRowViewsOfTheRowsItTakesAway) {
+    showPanel();
+    const auto rowViews = [&] { return content->list()->findChildren<PanelRowView*>().size(); };
+    ASSERT_EQ(rowViews(), 10);
+    // The results are the same items in another section: each keystroke lists all new rows.
+    for (const QString& text : {QStringLiteral("i"), QStringLiteral("it")}) {
+        typeKeys(text.right(1));
+        ASSERT_EQ(listedTitles().size(), 10) << text.toStdString();
+        EXPECT_EQ(rowViews(), 10) << text.toStdString();
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rowViews(), 10);
+    EXPECT_TRUE(shown(QStringLiteral("panel.row.9")));
+}
+
 TEST_F(PanelContentTest, TheCursorMovesTheMarkAndThePreview) {
     showPanel();
     const QString first = listedTitles().value(0), second = listedTitles().value(1);
