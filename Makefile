@@ -71,8 +71,9 @@ bench: build
 # Every screenshot tool's views in light and dark as PNG files in one folder, SHOTS; offscreen, with a private home.
 SHOTS ?= $(BUILD)/screenshots
 screenshots: deps configure
-	cmake --build $(BUILD) --target shot_tools -j $(JOBS)
+	cmake --build $(BUILD) --target shot_tools bench_panel_x11 -j $(JOBS)
 	xargs -d '\n' scripts/screenshots $(SHOTS) < $(BUILD)/shot-tools.txt
+	scripts/with-xvfb $(BUILD)/bench/bench_panel_x11 --shots $(SHOTS)
 
 # Only the design library's components; GALLERY_DIR picks the folder.
 gallery: deps configure

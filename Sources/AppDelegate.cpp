@@ -29,6 +29,7 @@
 #include "Views/Panel/Logic/PanelStatusSnapshot.h"
 #include "Views/Panel/Logic/PanelViewModel.h"
 #include "Views/Panel/Widgets/HUDWindowPresenter.h"
+#include "Views/Panel/Widgets/PanelContent.h"
 #include "Views/Panel/Widgets/PanelController.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 #include "Views/Shared/WindowRouter.h"
@@ -106,10 +107,24 @@ void AppDelegate::buildPanel() {
     environment.isCompositing = &x11::isCompositingManagerRunning;
     environment.floatingHints = &x11::setFloatingPanelHints;
     panelController_ = std::make_unique<PanelController>(
-        *panelViewModel_, root.settings(), [] { return std::optional<QRectF>(); },
+        *panelViewModel_, root.settings(),
+        // The icon's place in the tray, when the tray tells it; the status item comes after the panel.
+        [self]() -> std::optional<QRectF> {
+            if (!self || !self->statusItem_)
+                return std::nullopt;
+            const std::optional<QRect> rect = self->statusItem_->screenRect();
+            return rect ? std::optional<QRectF>(QRectF(*rect)) : std::nullopt;
+        },
         [] { return QPointF(QCursor::pos()); },
         [self] { return self && self->root_ && self->root_->settings().snapshot().hideFromScreenSharing; },
         environment);
+    // 4. The list, the preview column and the rest of the panel's views.
+    PanelContent::Actions actions;
+    actions.openSettings = [self] {
+        if (self)
+            self->openSettings(std::nullopt);
+    };
+    PanelContent::install(*panelController_->view(), *panelViewModel_, root.thumbnails(), std::move(actions));
 
     // Before the paste keystroke of a panel paste: the panel goes and the focus returns to the window the user came
     // from, the one place the keystroke may land. With the panel hidden (a sequence the user's own Ctrl+V repeats)
@@ -266,8 +281,7 @@ void AppDelegate::performStatusMenuAction(StatusMenuAction action) {
 void AppDelegate::menuOpenPanel() {
     if (!root_)
         return;
-    root_->refreshPermissions();
-    // The panel's show() joins here when the panel arrives.
+    showPanel();
 }
 
 void AppDelegate::menuTogglePause() {
@@ -464,6 +478,8 @@ void AppDelegate::showPanel() {
         return;
     qCInfo(lcApp, "Panel shown");
     root_->refreshPermissions();
+    if (panelController_)
+        panelController_->show();
 }
 
 void AppDelegate::handleSecondStart(const QStringList& arguments) {

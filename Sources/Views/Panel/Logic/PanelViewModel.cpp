@@ -467,24 +467,30 @@ std::function<std::optional<QByteArray>()> PanelViewModel::imageLoader(qint64 it
 
 void PanelViewModel::loadRowThumbnail(qint64 itemID, QObject* context,
                                       std::function<void(std::optional<QImage>)> completion) {
+    loadThumbnail(itemID, kRowThumbnailSize, context, std::move(completion));
+}
+
+void PanelViewModel::loadThumbnail(qint64 itemID, int maxPixelSize, QObject* context,
+                                   std::function<void(std::optional<QImage>)> completion) {
     if (!completion)
         return;
-    if (std::optional<QImage> cached = thumbnails_.cachedThumbnail(itemID, kRowThumbnailSize)) {
+    if (std::optional<QImage> cached = thumbnails_.cachedThumbnail(itemID, maxPixelSize)) {
         completion(std::move(cached));
         return;
     }
     ThumbnailCache* thumbnails = &thumbnails_;
     QPointer<QObject> receiver(context);
-    executor_([thumbnails, itemID, loader = imageLoader(itemID), receiver, completion = std::move(completion)] {
-        std::optional<QImage> image = thumbnails->thumbnail(itemID, kRowThumbnailSize, loader);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver, image = std::move(image), completion] {
-                if (receiver)
-                    completion(image);
-            },
-            Qt::QueuedConnection);
-    });
+    executor_(
+        [thumbnails, itemID, maxPixelSize, loader = imageLoader(itemID), receiver, completion = std::move(completion)] {
+            std::optional<QImage> image = thumbnails->thumbnail(itemID, maxPixelSize, loader);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [receiver, image = std::move(image), completion] {
+                    if (receiver)
+                        completion(image);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 std::optional<QImage> PanelViewModel::thumbnail(qint64 itemID, int maxPixelSize) {

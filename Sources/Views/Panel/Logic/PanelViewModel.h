@@ -128,6 +128,10 @@ public:
     // The 96-pixel thumbnail of a row's image: at once from the cache, else decoded on the executor and handed to
     // `completion` on the GUI thread while `context` lives. None when the item has no image or it cannot be read.
     void loadRowThumbnail(qint64 itemID, QObject* context, std::function<void(std::optional<QImage>)> completion);
+    // The same at any pixel size: the preview's and Quick Look's images, which would hold up the GUI thread if
+    // decoded there.
+    void loadThumbnail(qint64 itemID, int maxPixelSize, QObject* context,
+                       std::function<void(std::optional<QImage>)> completion);
     // The preview's images, decoded on the calling thread when not cached.
     std::optional<QImage> thumbnail(qint64 itemID, int maxPixelSize);
 

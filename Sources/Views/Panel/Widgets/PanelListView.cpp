@@ -90,8 +90,9 @@ PanelListView::PanelListView(const ThumbnailCache* cache, PanelSmallThumbnail::L
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    // After setWidget(), which switches it on: the rows lie on the panel's own surface.
+    content_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
@@ -160,6 +161,20 @@ void PanelListView::setSections(const QList<PanelSection>& sections) {
     QHash<QString, PanelRowView*> old = std::move(rows_);
     rows_.clear();
     orderedRows_.clear();
+    // The views of rows that leave the list serve the new rows first: a search that lists other rows (or the same
+    // items in another section) makes no new views while old ones stand idle.
+    QSet<QString> identities;
+    for (const PanelSection& section : sections_)
+        for (const PanelRow& row : section.rows)
+            identities.insert(caseName(section.kind) + QLatin1Char('-') + QString::number(row.id()));
+    for (auto it = old.begin(); it != old.end();) {
+        if (identities.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        spareRows_.append(it.value());
+        it = old.erase(it);
+    }
     QSet<int> usedHeaders;
     for (const PanelSection& section : sections_) {
         SectionHeader*& header = headers_[int(section.kind)];
@@ -177,10 +192,10 @@ void PanelListView::setSections(const QList<PanelSection>& sections) {
             orderedRows_.append(view);
         }
     }
-    for (PanelRowView* unused : std::as_const(old)) {
+    spareRows_.append(old.values()); // a repeated item's second view
+    for (PanelRowView* unused : std::as_const(spareRows_)) {
         unused->hide();
         unused->setObjectName(QString()); // a spare row answers to no row's name
-        spareRows_.append(unused);
     }
     for (auto it = headers_.cbegin(); it != headers_.cend(); ++it)
         it.value()->setVisible(usedHeaders.contains(it.key()));
