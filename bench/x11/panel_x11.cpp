@@ -421,30 +421,30 @@ void screenshots(Bench& bench, KeyPostTargetProcess& target, const QString& fold
         if (!bench.open())
             continue;
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-rows-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-rows-%1.png").arg(scheme));
         cursorTo(bench, ClipKind::image);
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-image-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-image-%1.png").arg(scheme));
         bench.user().tap(XKB_KEY_Tab);
         bench.user().tap(XKB_KEY_Down);
         bench.user().tap(XKB_KEY_Tab);
         bench.user().tap(XKB_KEY_Down);
         bench.user().tap(XKB_KEY_Tab);
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-tray-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-tray-%1.png").arg(scheme));
         bench.user().tap(XKB_KEY_Escape); // the selection goes
         bench.user().tap(XKB_KEY_space);
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-quicklook-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-quicklook-%1.png").arg(scheme));
         bench.user().tap(XKB_KEY_Escape);
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("@Notes report")});
         spinUntil([&] { return bench.viewModel().query() == QStringLiteral("report"); }, 5000);
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-search-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-search-%1.png").arg(scheme));
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("zzz")});
         spinUntil([&] { return bench.viewModel().query() == QStringLiteral("reportzzz"); }, 5000);
         settleForShot(bench);
-        shoot(bench, folder + QStringLiteral("/panel-noresults-%1.png").arg(scheme));
+        shoot(bench, folder + QStringLiteral("/open-panel-noresults-%1.png").arg(scheme));
         bench.close();
     }
     BelorAppearance::shared().setOverride(std::nullopt);
@@ -480,10 +480,10 @@ int main(int argc, char** argv) {
         if (bench.open()) {
             settleForShot(bench);
             BelorAppearance::shared().setOverride(false);
-            shoot(bench, shots + QStringLiteral("/panel-empty-light.png"));
+            shoot(bench, shots + QStringLiteral("/open-panel-empty-light.png"));
             BelorAppearance::shared().setOverride(true);
             settleForShot(bench);
-            shoot(bench, shots + QStringLiteral("/panel-empty-dark.png"));
+            shoot(bench, shots + QStringLiteral("/open-panel-empty-dark.png"));
             BelorAppearance::shared().setOverride(std::nullopt);
             bench.close();
         }
