@@ -92,7 +92,7 @@ void AdvancedSettingsModel::finishScan(quint64 generation, const std::optional<Q
     if (generation == scanning_)
         scanning_ = 0;
     if (!names || generation <= shown_)
-        return; // a newer reading is shown already
+        return; // nothing listed, or a newer reading is shown already
     shown_ = generation;
     kvmApps_ = *names;
     emit changed();
