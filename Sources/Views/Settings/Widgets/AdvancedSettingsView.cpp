@@ -119,7 +119,8 @@ void AdvancedSettingsView::showStatus(StatusSlot& slot, const QString& text, Bel
     auto* label = new BelorStatusLabel(text, tone, symbol, slot.row->parentWidget());
     label->setObjectName(slot.objectName);
     if (slot.label) {
-        slot.row->replaceWidget(slot.label, label);
+        // The layout hands the old label's item back to be deleted.
+        delete slot.row->replaceWidget(slot.label, label);
         delete slot.label;
     } else {
         slot.row->addWidget(label, 0, Qt::AlignVCenter);
