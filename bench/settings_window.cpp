@@ -5,8 +5,9 @@
 // X server and the window manager.
 //
 // The History pane reads a real history of VIMO_BENCH_ITEMS clips (default 10,000), the Advanced pane the real
-// probes. Then, on the GUI thread: one Advanced refresh (the three probes), the history's statistics, and what
-// Clear History costs: clearUnpinned() itself, and the longest the GUI thread waits while the pane runs it.
+// probes. Then, on the GUI thread: one Advanced refresh (the three probes, as the pane reads them when it comes on
+// screen) and one tick (the process list off the GUI thread), the history's statistics, and what Clear History
+// costs: clearUnpinned() itself, and the longest the GUI thread waits while the pane runs it.
 // Then, in the Paste pane, typing into the custom separator: every settings write makes capture prepare the
 // current clipboard again, so the writes are counted per keystroke and per 100 ms, at a fast typist's pace and at
 // key repeat, with the writes coalesced as the program does and without. And in the rule editor sheet, one
@@ -30,6 +31,7 @@
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/Settings/Logic/AdvancedSettingsModel.h"
 #include "Views/Settings/Logic/HistorySettingsModel.h"
+#include "Views/Settings/Widgets/AdvancedSettingsView.h"
 #include "Views/Settings/Widgets/CleanupSettingsView.h"
 #include "Views/Settings/Widgets/PasteSettingsView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
@@ -41,6 +43,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -346,6 +350,29 @@ int main(int argc, char** argv) {
     report("one Advanced refresh (three probes)", timeRuns(100, [&] { advanced.refresh(); }));
     report("  of which Accessibility", timeRuns(100, [&] { accessibility.isTrusted(); }));
     report("  of which sharing tools (process list)", timeRuns(100, [&] { kvm.runningKVMApps(); }));
+    // A tick's share of the GUI thread: the call, then the delivery of its answer once the pool has listed the
+    // processes (the wait for the pool is not counted). With the pane's view, as its ticker runs it.
+    auto tickOnGuiThread = [](const std::function<void()>& tick) {
+        QElapsedTimer t;
+        t.start();
+        tick();
+        qint64 ns = t.nsecsElapsed();
+        QThreadPool::globalInstance()->waitForDone();
+        t.restart();
+        QCoreApplication::sendPostedEvents();
+        ns += t.nsecsElapsed();
+        return ns / 1e6;
+    };
+    QList<double> ticks, paneTicks;
+    for (int i = 0; i < 100; ++i)
+        ticks.append(tickOnGuiThread([&] { advanced.tick(); }));
+    report("one Advanced tick, GUI thread (model)", ticks);
+    {
+        AdvancedSettingsView view(advanced);
+        for (int i = 0; i < 100; ++i)
+            paneTicks.append(tickOnGuiThread([&] { QMetaObject::invokeMethod(&view.ticker(), "timeout"); }));
+    }
+    report("one Advanced tick, GUI thread (with the pane)", paneTicks);
     report("history stats()", timeRuns(100, [&] { history.stats(); }));
     HistorySettingsModel pane(store, history);
     report("History pane reads the statistics", timeRuns(100, [&] { pane.readStats(); }));

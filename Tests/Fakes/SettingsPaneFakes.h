@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vimo::test {
 
@@ -56,19 +57,70 @@ public:
     std::function<void()> holdClear;
 };
 
-// The three probes of the Advanced pane, each counting its reads.
+// The three probes of the Advanced pane, each counting its reads. The sharing tools may be listed on another
+// thread: that probe, the names it answers and the log go under the lock, and a listing may be held there
+// (the hold runs inside it).
 class CountingProbes final : public AccessibilityChecking, public PasteboardPrivacyChecking, public KVMDetecting {
 public:
-    bool isTrusted() const override { return (log.append(QStringLiteral("accessibility")), trusted); }
+    bool isTrusted() const override { return (note(QStringLiteral("accessibility")), trusted); }
     void requestAccess() override {}
-    PasteboardAccessState access() const override { return (log.append(QStringLiteral("pasteboard")), pasteboard); }
-    QList<QString> runningKVMApps() const override { return (log.append(QStringLiteral("kvm")), kvmApps); }
-    qsizetype reads() const { return log.size(); }
+    PasteboardAccessState access() const override { return (note(QStringLiteral("pasteboard")), pasteboard); }
+    QList<QString> runningKVMApps() const override {
+        note(QStringLiteral("kvm"));
+        std::function<void()> hold;
+        {
+            std::lock_guard lock(mutex_);
+            hold = holdKVM_;
+            kvmThreads_.append(std::this_thread::get_id());
+        }
+        if (hold)
+            hold();
+        std::lock_guard lock(mutex_);
+        ++kvmAnswers_;
+        return kvmApps_;
+    }
+
+    void setKVMApps(QStringList names) {
+        std::lock_guard lock(mutex_);
+        kvmApps_ = std::move(names);
+    }
+    void setHoldKVM(std::function<void()> hold) {
+        std::lock_guard lock(mutex_);
+        holdKVM_ = std::move(hold);
+    }
+    QStringList log() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+    void clearLog() {
+        std::lock_guard lock(mutex_);
+        log_.clear();
+    }
+    qsizetype reads() const { return log().size(); }
+    // The threads the sharing tools were listed on, in order, and how many listings have answered.
+    QList<std::thread::id> kvmThreads() const {
+        std::lock_guard lock(mutex_);
+        return kvmThreads_;
+    }
+    int kvmAnswers() const {
+        std::lock_guard lock(mutex_);
+        return kvmAnswers_;
+    }
 
     bool trusted = true;
     PasteboardAccessState pasteboard = PasteboardAccessState::allowed;
-    QStringList kvmApps;
-    mutable QStringList log;
+
+private:
+    void note(const QString& probe) const {
+        std::lock_guard lock(mutex_);
+        log_.append(probe);
+    }
+    mutable std::mutex mutex_;
+    std::function<void()> holdKVM_;
+    QStringList kvmApps_;
+    mutable QStringList log_;
+    mutable QList<std::thread::id> kvmThreads_;
+    mutable int kvmAnswers_ = 0;
 };
 
 // A router that writes down what it was asked.

@@ -5,19 +5,96 @@
 #include "Protocols/KVMDetecting.h"
 #include "Protocols/PasteboardPrivacyChecking.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
+
 namespace vimo {
+
+// Shared by the model and its listings, so that a listing can tell the model is gone; the model waits while one
+// runs.
+struct AdvancedSettingsModel::Scan {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    bool gone = false;
+};
 
 AdvancedSettingsModel::AdvancedSettingsModel(SettingsStore& store, AccessibilityChecking& accessibility,
                                              const PasteboardPrivacyChecking& pasteboardPrivacy,
-                                             const KVMDetecting& kvm, AppRouting& router, QObject* parent)
+                                             const KVMDetecting& kvm, AppRouting& router, Executor scanExecutor,
+                                             QObject* parent)
     : SettingsPaneModel(store, parent), accessibility_(accessibility), pasteboardPrivacy_(pasteboardPrivacy), kvm_(kvm),
       router_(router), trusted_(accessibility.isTrusted()), pasteboardAccess_(pasteboardPrivacy.access()),
-      kvmApps_(kvm.runningKVMApps()) {}
+      kvmApps_(kvm.runningKVMApps()), scanExecutor_(std::move(scanExecutor)), scan_(std::make_shared<Scan>()),
+      issued_(1), shown_(1) {
+    if (!scanExecutor_)
+        scanExecutor_ = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+}
 
-void AdvancedSettingsModel::refresh() {
+AdvancedSettingsModel::~AdvancedSettingsModel() {
+    std::unique_lock lock(scan_->mutex);
+    scan_->gone = true;
+    scan_->idle.wait(lock, [this] { return scan_->running == 0; });
+}
+
+void AdvancedSettingsModel::readPermissions() {
     trusted_ = accessibility_.isTrusted();
     pasteboardAccess_ = pasteboardPrivacy_.access();
+}
+
+void AdvancedSettingsModel::refresh() {
+    readPermissions();
     kvmApps_ = kvm_.runningKVMApps();
+    shown_ = ++issued_;
+    emit changed();
+}
+
+void AdvancedSettingsModel::tick() {
+    readPermissions();
+    if (scanning_ == 0 || scanning_ < shown_) {
+        const quint64 generation = ++issued_;
+        scanning_ = generation;
+        scanExecutor_([scan = scan_, kvm = &kvm_, self = this, generation] {
+            {
+                std::lock_guard lock(scan->mutex);
+                if (scan->gone)
+                    return;
+                ++scan->running;
+            }
+            std::optional<QStringList> names;
+            try {
+                names = kvm->runningKVMApps();
+            } catch (const std::exception&) {
+                // Nothing to show; the next tick lists again.
+            }
+            std::lock_guard lock(scan->mutex);
+            --scan->running;
+            scan->idle.notify_all();
+            QCoreApplication* app = QCoreApplication::instance();
+            if (scan->gone || !app)
+                return;
+            // Posted to the application object, which outlives the model; `scan` says there whether it is gone.
+            QMetaObject::invokeMethod(
+                app,
+                [scan, self, generation, names] {
+                    if (!scan->gone)
+                        self->finishScan(generation, names);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    emit changed();
+}
+
+void AdvancedSettingsModel::finishScan(quint64 generation, const std::optional<QStringList>& names) {
+    if (generation == scanning_)
+        scanning_ = 0;
+    if (!names || generation <= shown_)
+        return; // nothing listed, or a newer reading is shown already
+    shown_ = generation;
+    kvmApps_ = *names;
     emit changed();
 }
 

@@ -8,8 +8,8 @@
 #include "BelorDesign/Views/BelorViewSupport.h"
 #include "Views/Settings/Logic/SettingsChoices.h"
 #include "Views/Settings/Widgets/ChoicePicker.h"
-#include "Views/Settings/Widgets/SettingsConfirmationView.h"
 #include "Views/Settings/Widgets/PaneControls.h"
+#include "Views/Settings/Widgets/SettingsConfirmationView.h"
 #include "Views/Settings/Widgets/SettingsForm.h"
 
 #include <QHBoxLayout>
@@ -88,7 +88,7 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedSettingsModel& model, QWidget
 
     ticker_->setObjectName(QStringLiteral("settings.advanced.ticker"));
     ticker_->setInterval(kTickMs);
-    connect(ticker_, &QTimer::timeout, this, [this] { model_.refresh(); });
+    connect(ticker_, &QTimer::timeout, this, [this] { model_.tick(); });
     connect(open, &QAbstractButton::clicked, this, [this] { model_.openSystemSettings(); });
     connect(reset, &QAbstractButton::clicked, this,
             [this] { confirmation_->setConfirmation(SettingsConfirmation::resetSettings()); });
@@ -99,7 +99,8 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedSettingsModel& model, QWidget
 AdvancedSettingsView::~AdvancedSettingsView() = default;
 
 // Shown again also after the window comes back from being minimised: the states may have changed meanwhile, and
-// nothing probes while the pane cannot be seen.
+// nothing probes while the pane cannot be seen. The reading is taken here, whole, so that the first picture after
+// a long absence is not an old one; the ticks then list the processes off the GUI thread.
 void AdvancedSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_.refresh();
@@ -118,7 +119,8 @@ void AdvancedSettingsView::showStatus(StatusSlot& slot, const QString& text, Bel
     auto* label = new BelorStatusLabel(text, tone, symbol, slot.row->parentWidget());
     label->setObjectName(slot.objectName);
     if (slot.label) {
-        slot.row->replaceWidget(slot.label, label);
+        // The layout hands the old label's item back to be deleted.
+        delete slot.row->replaceWidget(slot.label, label);
         delete slot.label;
     } else {
         slot.row->addWidget(label, 0, Qt::AlignVCenter);

@@ -16,7 +16,7 @@ class SettingsConfirmationPresenter;
 
 // The Advanced pane: the two permissions, the running sharing tools, how the clipboard is watched, and the reset
 // of every setting behind its sheet. While the pane is shown its ticker reads the three states again every two
-// seconds; hidden or gone, it probes nothing.
+// seconds (the sharing tools off the GUI thread); hidden or gone, it probes nothing.
 class AdvancedSettingsView final : public QWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "Fakes/NullHistoryStore.h"
 #include "Fakes/PasteFakes.h"
 #include "Protocols/AppServices.h"
+#include "Support/HeldExecutor.h"
 #include "Views/Panel/Logic/PanelViewModel.h"
 #include "Views/Panel/QStringPrinter.h"
 
@@ -93,41 +94,6 @@ private:
             throw HistoryError("write failed");
     }
     std::mutex mutex_;
-};
-
-// Holds the view model's background jobs until the test runs them, on a worker thread of their own; their answers
-// then arrive on this thread like the real ones do.
-class HeldExecutor {
-public:
-    PanelViewModel::Executor executor() {
-        return [this](std::function<void()> job) {
-            std::lock_guard lock(mutex_);
-            jobs_.append(std::move(job));
-        };
-    }
-    int pending() {
-        std::lock_guard lock(mutex_);
-        return int(jobs_.size());
-    }
-    // Runs the job at `index` (in the order they were handed in) and delivers its answer.
-    void run(int index) {
-        std::function<void()> job;
-        {
-            std::lock_guard lock(mutex_);
-            job = jobs_.takeAt(index);
-        }
-        std::thread(job).join();
-        QCoreApplication::sendPostedEvents();
-    }
-    // Runs every job, and those they hand in, in order.
-    void runAll() {
-        while (pending() > 0)
-            run(0);
-    }
-
-private:
-    std::mutex mutex_;
-    QList<std::function<void()>> jobs_;
 };
 
 class FakeRouter final : public AppRouting {

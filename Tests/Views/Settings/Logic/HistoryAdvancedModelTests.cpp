@@ -1,9 +1,10 @@
 // The History and Advanced pane models over a real store whose user defaults count writes: their bindings and
-// texts, when they read the history and the probes, Clear History and its failure, and what the Advanced button
-// and reset do.
+// texts, when they read the history and the probes, Clear History and its failure, the Advanced ticks' process
+// listings and their answers, and what the Advanced button and reset do.
 #include "Fakes/FakeUserDefaults.h"
 #include "Fakes/SettingsPaneFakes.h"
 #include "Support/EventLoop.h"
+#include "Support/HeldExecutor.h"
 #include "Views/Settings/Logic/AdvancedSettingsModel.h"
 #include "Views/Settings/Logic/HistorySettingsModel.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vimo;
 
@@ -206,18 +208,110 @@ using AdvancedSettingsModelTest = PaneModelFixture;
 
 TEST_F(AdvancedSettingsModelTest, RefreshReadsTheThreeStatesInOrderAndAlwaysAnnounces) {
     AdvancedSettingsModel model(store, probes, probes, probes, router);
-    EXPECT_EQ(probes.log, QStringList({"accessibility", "pasteboard", "kvm"})) << "read when made";
+    EXPECT_EQ(probes.log(), QStringList({"accessibility", "pasteboard", "kvm"})) << "read when made";
     QSignalSpy announced(&model, &SettingsPaneModel::changed);
-    probes.log.clear();
+    probes.clearLog();
     model.refresh();
-    EXPECT_EQ(probes.log, QStringList({"accessibility", "pasteboard", "kvm"}));
+    EXPECT_EQ(probes.log(), QStringList({"accessibility", "pasteboard", "kvm"}));
     EXPECT_EQ(announced.count(), 1) << "also when nothing differs";
     probes.trusted = false;
-    probes.kvmApps = {"Barrier"};
+    probes.setKVMApps({"Barrier"});
     model.refresh();
     EXPECT_FALSE(model.isAccessibilityTrusted());
     EXPECT_EQ(model.kvmApps(), QStringList{"Barrier"});
     EXPECT_EQ(writes(), 0);
+}
+
+TEST_F(AdvancedSettingsModelTest, ATickListsTheSharingToolsOffTheGuiThreadAndShowsTheAnswer) {
+    test::HeldExecutor scans;
+    AdvancedSettingsModel model(store, probes, probes, probes, router, scans.executor());
+    QSignalSpy announced(&model, &SettingsPaneModel::changed);
+    probes.clearLog();
+    probes.trusted = false;
+    probes.setKVMApps({"Barrier"});
+    model.tick();
+    EXPECT_EQ(probes.log(), QStringList({"accessibility", "pasteboard"})) << "the processes wait for the executor";
+    EXPECT_FALSE(model.isAccessibilityTrusted());
+    EXPECT_TRUE(model.kvmApps().isEmpty()) << "the last reading stays until the answer";
+    EXPECT_EQ(announced.count(), 1);
+    model.tick();
+    EXPECT_EQ(scans.pending(), 1) << "a listing on its way is not doubled";
+    EXPECT_EQ(announced.count(), 2);
+
+    scans.run(0);
+    EXPECT_EQ(model.kvmApps(), QStringList{"Barrier"});
+    EXPECT_EQ(model.kvmText(), QStringLiteral("Barrier is running"));
+    EXPECT_EQ(announced.count(), 3);
+    EXPECT_NE(probes.kvmThreads().last(), std::this_thread::get_id());
+    model.tick();
+    EXPECT_EQ(scans.pending(), 1) << "answered, the next tick lists again";
+    scans.runAll();
+}
+
+TEST_F(AdvancedSettingsModelTest, ALateAnswerNeverOverwritesANewerReading) {
+    test::HeldExecutor scans;
+    AdvancedSettingsModel model(store, probes, probes, probes, router, scans.executor());
+    // A listing that answered before the pane read the tools itself, delivered after that reading.
+    probes.setKVMApps({"Barrier"});
+    model.tick();
+    scans.run(0, /*deliver=*/false);
+    probes.setKVMApps({"Deskflow"});
+    model.refresh();
+    QSignalSpy announced(&model, &SettingsPaneModel::changed);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(model.kvmApps(), QStringList{"Deskflow"});
+    EXPECT_EQ(announced.count(), 0) << "a dropped answer announces nothing";
+
+    // A listing made stale by a reading does not hold the ticks up; answers coming in the wrong order leave the
+    // newest one shown.
+    model.tick();
+    model.refresh();
+    model.tick();
+    ASSERT_EQ(scans.pending(), 2);
+    probes.setKVMApps({"Synergy"});
+    scans.run(1);
+    EXPECT_EQ(model.kvmApps(), QStringList{"Synergy"});
+    probes.setKVMApps({"Input Leap"});
+    scans.run(0);
+    EXPECT_EQ(model.kvmApps(), QStringList{"Synergy"}) << "begun before the shown one";
+    model.tick();
+    ASSERT_EQ(scans.pending(), 1);
+    scans.run(0);
+    EXPECT_EQ(model.kvmApps(), QStringList{"Input Leap"});
+}
+
+TEST_F(AdvancedSettingsModelTest, AModelGoneBeforeItsListingsAnswerIsLeftAlone) {
+    test::HeldExecutor scans;
+    auto model = std::make_unique<AdvancedSettingsModel>(store, probes, probes, probes, router, scans.executor());
+    model->tick();
+    scans.run(0, /*deliver=*/false); // answered, the answer on its way
+    model->refresh();
+    model->tick(); // handed to the executor, not begun
+    ASSERT_EQ(scans.pending(), 1);
+    model.reset();
+    const int answered = probes.kvmAnswers();
+    scans.run(0);
+    EXPECT_EQ(probes.kvmAnswers(), answered) << "a listing begun after the model went lists nothing";
+}
+
+TEST_F(AdvancedSettingsModelTest, AModelDestroyedWhileItsListingRunsWaitsForIt) {
+    auto model = std::make_unique<AdvancedSettingsModel>(store, probes, probes, probes, router);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    probes.setHoldKVM([&entered, released] {
+        entered.set_value();
+        released.wait();
+    });
+    model->tick();
+    entered.get_future().wait();
+    const int answered = probes.kvmAnswers();
+    std::thread releaser([&release] { release.set_value(); });
+    model.reset();
+    EXPECT_EQ(probes.kvmAnswers(), answered + 1) << "the probe may go once the model is gone";
+    releaser.join();
+    probes.setHoldKVM({});
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(AdvancedSettingsModelTest, StatusRowsAndTheSharingToolsLine) {

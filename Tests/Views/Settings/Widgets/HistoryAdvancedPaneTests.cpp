@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vimo;
 
@@ -41,6 +42,9 @@ protected:
     test::StatsHistory& history = fakes.history;
     test::CountingProbes& probes = fakes.probes;
     test::LoggingRouter& router = fakes.router;
+
+    // The window's models may still be waiting for work that uses the fakes.
+    ~PaneFixture() override { window.reset(); }
 
     void open(SettingsSection section) {
         window = std::make_unique<SettingsWindow>(fakes.dependencies(), section);
@@ -219,15 +223,17 @@ TEST_F(PaneFixture, TheAdvancedRefreshRunsOnlyWhileItsPaneIsShown) {
     EXPECT_EQ(status("settings.advanced.kvm"), QStringLiteral("None detected"));
 
     // A tick reads the three states again and shows what changed.
+    // The sharing tools are listed off the GUI thread and shown when the answer comes.
     probes.trusted = false;
-    probes.kvmApps = {"Barrier", "Input Leap"};
-    probes.log.clear();
+    probes.setKVMApps({"Barrier", "Input Leap"});
+    probes.clearLog();
     QMetaObject::invokeMethod(ticker, "timeout");
-    settle();
-    EXPECT_EQ(probes.log, QStringList({"accessibility", "pasteboard", "kvm"}));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return status("settings.advanced.kvm") == QStringLiteral("Barrier and Input Leap are running"); }));
+    EXPECT_EQ(probes.log(), QStringList({"accessibility", "pasteboard", "kvm"}));
+    EXPECT_NE(probes.kvmThreads().last(), std::this_thread::get_id());
     EXPECT_EQ(status("settings.advanced.accessibility.status"), QStringLiteral("Not Granted"));
     EXPECT_EQ(find<BelorStatusLabel>("settings.advanced.accessibility.status")->tone(), BelorStatusTone::danger);
-    EXPECT_EQ(status("settings.advanced.kvm"), QStringLiteral("Barrier and Input Leap are running"));
 
     // Hidden with its window, the ticker stops; shown again, it goes on.
     window->hide();
@@ -246,6 +252,23 @@ TEST_F(PaneFixture, TheAdvancedRefreshRunsOnlyWhileItsPaneIsShown) {
     EXPECT_EQ(probes.reads(), reads);
     choose(SettingsSection::advanced);
     EXPECT_TRUE(find<QTimer>("settings.advanced.ticker")->isActive());
+}
+
+TEST_F(PaneFixture, TheAdvancedPaneComesOnScreenWithTheToolsRunningNow) {
+    // The model, made with the window, saw none; the tools start before the pane is chosen.
+    open(SettingsSection::general);
+    probes.setKVMApps({"Barrier"});
+    choose(SettingsSection::advanced);
+    EXPECT_EQ(status("settings.advanced.kvm"), QStringLiteral("Barrier is running"));
+    EXPECT_EQ(probes.kvmThreads().last(), std::this_thread::get_id()) << "read as it came, no listing awaited";
+
+    // Hidden, then shown again: the first picture is a new reading, not the last tick's.
+    window->hide();
+    settle();
+    probes.setKVMApps({"Barrier", "Deskflow"});
+    window->show();
+    settle();
+    EXPECT_EQ(status("settings.advanced.kvm"), QStringLiteral("Barrier and Deskflow are running"));
 }
 
 TEST_F(PaneFixture, OpenSystemSettingsSaysThereIsNothingToOpenWhenPastingWorks) {

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         {
             Rig rig;
             rig.probes.trusted = false;
-            rig.probes.kvmApps = {"Barrier", "Deskflow", "Input Leap"};
+            rig.probes.setKVMApps({"Barrier", "Deskflow", "Input Leap"});
             rig.store.update([](VimoSettings& s) { s.echoWindowSeconds = 7; });
             rig.open(SettingsSection::advanced);
             out.save(rig.shot(), "advanced-untrusted");
