@@ -50,7 +50,7 @@ void PanelFooterView::rebuild() {
     for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
         button->setFocusPolicy(Qt::NoFocus);
     if (bar_) {
-        layout()->replaceWidget(bar_, bar);
+        delete layout()->replaceWidget(bar_, bar); // the item that held the old bar is ours to delete
         delete bar_;
     } else {
         layout()->addWidget(bar);
