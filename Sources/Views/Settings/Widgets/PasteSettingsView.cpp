@@ -98,6 +98,10 @@ PasteSettingsView::PasteSettingsView(PasteSettingsModel& model, AppIconProviding
 }
 
 PasteSettingsView::~PasteSettingsView() {
+    // The field is destroyed after this view's own members; the focus leaving it then must not reach the model
+    // through this view, nor a last refresh reach the field.
+    disconnect(customSeparator_, nullptr, this, nullptr);
+    disconnect(&model_, nullptr, this, nullptr);
     model_.flushCustomSeparator();
 }
 
