@@ -5,6 +5,8 @@
 #include "Views/Panel/Logic/ColorText.h"
 #include "Views/Panel/Logic/PanelRowStyle.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 
@@ -35,6 +37,18 @@ PanelRowIcon icon(const ClipItem& item) {
     }
     return PanelRowIcon::symbol(item.fromRemoteDevice ? QStringLiteral("laptopcomputer.and.iphone")
                                                       : QStringLiteral("text.alignleft"));
+}
+
+// The threads the rows of a search are made on: a pool of their own, so that a part never queues behind the
+// program's other background work on the shared pool, nor holds that work up.
+QThreadPool& rowPool() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return true;
+    }();
+    (void)sized;
+    return pool;
 }
 
 } // namespace
@@ -79,8 +93,8 @@ PanelSection section(PanelSectionKind kind, const QString& title, const QList<Cl
             row.shortcutNumber = row.index + 1;
         row.icon = icon(item);
     };
-    // Matching every title of a search is most of the work: long lists share it out in chunks over the thread
-    // pool (the calling thread takes part, so this also finishes when the pool is busy). Each row is its own.
+    // Matching every title of a search is most of the work: long lists share it out in chunks over a few
+    // threads (the calling thread takes part, so this also finishes when they are busy). Each row is its own.
     if (highlight.isEmpty() || items.size() < 2 * kChunkRows) {
         for (qsizetype p = 0; p < items.size(); ++p)
             make(p);
@@ -89,7 +103,7 @@ PanelSection section(PanelSectionKind kind, const QString& title, const QList<Cl
     QList<qsizetype> chunks;
     for (qsizetype first = 0; first < items.size(); first += kChunkRows)
         chunks.append(first);
-    QtConcurrent::blockingMap(chunks, [&](qsizetype first) {
+    QtConcurrent::blockingMap(&rowPool(), chunks, [&](qsizetype first) {
         for (qsizetype p = first; p < std::min(first + kChunkRows, items.size()); ++p)
             make(p);
     });
