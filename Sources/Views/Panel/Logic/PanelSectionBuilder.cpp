@@ -5,11 +5,17 @@
 #include "Views/Panel/Logic/ColorText.h"
 #include "Views/Panel/Logic/PanelRowStyle.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+
 namespace vimo::PanelSectionBuilder {
 
 namespace {
 
 constexpr int kShortcutRows = 9;
+constexpr qsizetype kChunkRows = 25;
 
 PanelRowIcon icon(const ClipItem& item) {
     if (item.isSensitive)
@@ -31,6 +37,18 @@ PanelRowIcon icon(const ClipItem& item) {
     }
     return PanelRowIcon::symbol(item.fromRemoteDevice ? QStringLiteral("laptopcomputer.and.iphone")
                                                       : QStringLiteral("text.alignleft"));
+}
+
+// The threads the rows of a search are made on: a pool of their own, so that a part never queues behind the
+// program's other background work on the shared pool, nor holds that work up.
+QThreadPool& rowPool() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return true;
+    }();
+    (void)sized;
+    return pool;
 }
 
 } // namespace
@@ -58,10 +76,11 @@ QList<PanelSection> build(const QList<ClipItem>& items, const SearchQuery& query
 PanelSection section(PanelSectionKind kind, const QString& title, const QList<ClipItem>& items, int offset,
                      const QString& highlight) {
     PanelSection result{kind, title, {}};
-    result.rows.reserve(items.size());
-    for (qsizetype p = 0; p < items.size(); ++p) {
+    result.rows.resize(items.size());
+    PanelRow* rows = result.rows.data(); // taken once: the chunks write their own rows through it
+    const auto make = [&](qsizetype p) {
         const ClipItem& item = items[p];
-        PanelRow row;
+        PanelRow& row = rows[p];
         row.item = item;
         row.index = offset + int(p);
         row.title = PanelRowStyle::title(item);
@@ -73,8 +92,21 @@ PanelSection section(PanelSectionKind kind, const QString& title, const QList<Cl
         if (row.index < kShortcutRows)
             row.shortcutNumber = row.index + 1;
         row.icon = icon(item);
-        result.rows.append(std::move(row));
+    };
+    // Matching every title of a search is most of the work: long lists share it out in chunks over a few
+    // threads (the calling thread takes part, so this also finishes when they are busy). Each row is its own.
+    if (highlight.isEmpty() || items.size() < 2 * kChunkRows) {
+        for (qsizetype p = 0; p < items.size(); ++p)
+            make(p);
+        return result;
     }
+    QList<qsizetype> chunks;
+    for (qsizetype first = 0; first < items.size(); first += kChunkRows)
+        chunks.append(first);
+    QtConcurrent::blockingMap(&rowPool(), chunks, [&](qsizetype first) {
+        for (qsizetype p = first; p < std::min(first + kChunkRows, items.size()); ++p)
+            make(p);
+    });
     return result;
 }
 

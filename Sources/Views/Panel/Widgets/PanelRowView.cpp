@@ -98,6 +98,20 @@ qreal layOutOneLine(QTextLayout& layout) {
     layout.endLayout();
     return width;
 }
+
+// The title whole when it fits in `room`, else cut at the last character boundary that leaves room for "…".
+QString fittedTitle(const PanelRowView::StyledTitle& t, qreal room) {
+    QTextLayout full(t.text, t.font);
+    full.setFormats(t.formats);
+    if (layOutOneLine(full) <= room)
+        return t.text;
+    const qreal before = room - QFontMetricsF(t.font).horizontalAdvance(QStringLiteral("…"));
+    const QTextLine line = full.lineAt(0);
+    int cut = line.xToCursor(std::max<qreal>(0, before), QTextLine::CursorBetweenCharacters);
+    while (cut > 0 && line.cursorToX(cut) > before)
+        cut = full.previousCursorPosition(cut);
+    return t.text.left(cut) + QStringLiteral("…");
+}
 } // namespace
 
 PanelRowView::StyledTitle PanelRowView::title(const PanelRow& row) {
@@ -128,10 +142,22 @@ PanelRowView::PanelRowView(const ThumbnailCache* cache, PanelSmallThumbnail::Loa
 }
 
 void PanelRowView::setRow(const PanelRow& row, PanelSectionKind sectionKind, int total) {
+    const QString name = QStringLiteral("panel.row.") + QString::number(row.index);
+    // A view that keeps its row (a reload that lists it again unchanged) has nothing to redo; a spare view lost
+    // its name and always takes the row anew.
+    if (row == row_ && sectionKind == sectionKind_ && total == total_ && objectName() == name)
+        return;
+    if (row.title != row_.title || row.highlights != row_.highlights || row.isMonospaced != row_.isMonospaced)
+        fitted_.reset();
+    // What a screen reader says does not depend on the highlights, which change with every typed character.
+    const bool spokenChanges =
+        row.item != row_.item || row.index != row_.index || sectionKind != sectionKind_ || total != total_;
     row_ = row;
     sectionKind_ = sectionKind;
-    setObjectName(QStringLiteral("panel.row.") + QString::number(row.index));
-    setAccessibleName(PanelRowStyle::accessibilityLabel(row, sectionKind, total));
+    total_ = total;
+    setObjectName(name);
+    if (spokenChanges)
+        setAccessibleName(PanelRowStyle::accessibilityLabel(row, sectionKind, total));
     if (const auto* image = std::get_if<PanelRowIcon::Thumbnail>(&row.icon.value)) {
         if (!thumbnail_)
             thumbnail_ = new PanelSmallThumbnail(cache_, loader_, image->itemID, kThumbnailSide, 4, this);
@@ -202,19 +228,12 @@ PanelRowView::Geometry PanelRowView::geometry(int width) const {
     g.title = QRectF(titleLeft, 0, std::max<qreal>(0, titleRight - titleLeft), kHeight);
 
     const StyledTitle t = title(row_);
-    QTextLayout full(t.text, t.font);
-    full.setFormats(t.formats);
-    if (layOutOneLine(full) <= g.title.width()) {
-        g.shownTitle = t.text;
+    if (fitted_ && fitted_->room == g.title.width() && fitted_->font == t.font) {
+        g.shownTitle = fitted_->shown;
         return g;
     }
-    // Cut at the last character boundary that leaves room for the ellipsis.
-    const qreal room = g.title.width() - QFontMetricsF(t.font).horizontalAdvance(QStringLiteral("…"));
-    const QTextLine line = full.lineAt(0);
-    int cut = line.xToCursor(std::max<qreal>(0, room), QTextLine::CursorBetweenCharacters);
-    while (cut > 0 && line.cursorToX(cut) > room)
-        cut = full.previousCursorPosition(cut);
-    g.shownTitle = t.text.left(cut) + QStringLiteral("…");
+    g.shownTitle = fittedTitle(t, g.title.width());
+    fitted_ = FittedTitle{g.title.width(), t.font, g.shownTitle};
     return g;
 }
 

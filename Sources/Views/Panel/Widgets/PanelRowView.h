@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTextLayout>
 #include <QWidget>
+#include <optional>
 
 namespace vimo {
 
@@ -98,6 +99,15 @@ private:
     bool isChecked_ = false;
     bool isDone_ = false;
     PanelSmallThumbnail* thumbnail_ = nullptr;
+    int total_ = -1;
+    // The title as cut for the room it had, kept until the row, that room or the font changes: fitting a long
+    // title lays all of it out, and every repaint of the row would do that again.
+    struct FittedTitle {
+        qreal room = -1;
+        QFont font;
+        QString shown;
+    };
+    mutable std::optional<FittedTitle> fitted_;
 };
 
 } // namespace vimo

@@ -119,6 +119,25 @@ TEST(PanelSectionBuilder, HighlightsCountCharactersAndNeverReorder) {
     EXPECT_TRUE(kindOnly[0].rows[0].highlights.isEmpty());
 }
 
+TEST(PanelSectionBuilder, AFullSearchListIsRowForRowWhatEachItemMakesAlone) {
+    // 200 results (the fetch's size) are built in parts; every row must still be the one its item makes in its
+    // place, numbered and highlighted as on its own.
+    QList<ClipItem> items;
+    for (qint64 id = 1; id <= 200; ++id)
+        items.append(textItem(id, QStringLiteral("note %1 about the report %2").arg(id).arg(id % 7 ? "draft" : "")));
+    items[3].kind = ClipKind::link;
+    const QString text = QStringLiteral("rep");
+    const QList<PanelSection> sections = PanelSectionBuilder::build(items, SearchQuery{text, std::nullopt, {}});
+    ASSERT_EQ(sections.size(), 1);
+    ASSERT_EQ(sections[0].rows.size(), items.size());
+    for (int p = 0; p < int(items.size()); ++p) {
+        const PanelSection alone =
+            PanelSectionBuilder::section(PanelSectionKind::results, QString(), {items[p]}, p, text);
+        EXPECT_EQ(sections[0].rows[p], alone.rows[0]) << "row " << p;
+    }
+    EXPECT_FALSE(sections[0].rows[150].highlights.isEmpty());
+}
+
 TEST(PanelSectionBuilder, RowsTakeTheirTextRulesAndIcons) {
     auto item = [](qint64 id, ClipKind kind, const QString& title) {
         ClipItem i = textItem(id, title);

@@ -270,6 +270,44 @@ TEST(PanelRowView, ATitleCutNeverSplitsACharacter) {
     EXPECT_TRUE(shown.chopped(1).endsWith(QChar(0x0301))) << "cut between a letter and its accent";
 }
 
+TEST(PanelRowView, AViewGivenAnotherRowShowsAndSaysExactlyWhatAFreshViewDoes) {
+    // A long title, cut to fit, so that the row's fitted title is kept between paints.
+    const QString words = QStringLiteral("quarterly report draft for the board meeting on thursday morning");
+    const ClipItem first = clip(1, ClipKind::text, words);
+    const PanelRow shown = row(first, 0, {{10, 16}});
+    struct Case {
+        const char* name;
+        PanelRow next;
+        PanelSectionKind kind = PanelSectionKind::recent;
+        int total = 12;
+    } cases[] = {
+        {"another item", row(clip(2, ClipKind::text, QStringLiteral("a short one")), 0, {{2, 7}})},
+        {"another, longer title", row(clip(3, ClipKind::text, words + QStringLiteral(" and then some")), 0)},
+        {"the same item, other matches", row(first, 0, {{0, 9}})},
+        {"the same item, no matches", row(first, 0)},
+        {"the same row further down", row(first, 11, {{10, 16}})},
+        {"the same row in another section", shown, PanelSectionKind::results},
+        {"the same row in a longer list", shown, PanelSectionKind::recent, 40},
+        {"the same row again", shown},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PanelRowView> reused(shownRow(shown, 300));
+        (void)render(*reused); // paints, and so fits, the first row's title
+        reused->setRow(c.next, c.kind, c.total);
+        std::unique_ptr<PanelRowView> fresh(shownRow(c.next, 300, c.kind, c.total));
+        EXPECT_EQ(reused->row(), fresh->row()) << c.name;
+        EXPECT_EQ(reused->objectName(), fresh->objectName()) << c.name;
+        EXPECT_EQ(reused->accessibleName(), fresh->accessibleName()) << c.name;
+        EXPECT_EQ(reused->geometry(300).shownTitle, fresh->geometry(300).shownTitle) << c.name;
+        EXPECT_EQ(render(*reused), render(*fresh)) << c.name;
+        // A narrower row cuts the title anew.
+        reused->resize(200, PanelRowView::kHeight);
+        fresh->resize(200, PanelRowView::kHeight);
+        EXPECT_EQ(reused->geometry(200).shownTitle, fresh->geometry(200).shownTitle) << c.name;
+        EXPECT_EQ(render(*reused), render(*fresh)) << c.name;
+    }
+}
+
 TEST(PanelRowView, ClicksByModifierOverTheWholeRow) {
     struct Case {
         const char* name;
