@@ -11,7 +11,7 @@
 #include "Views/Settings/Widgets/CleanupSettingsView.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 
-#include "../Views/Settings/Panes/SettingsServices.h"
+#include "Fakes/SettingsPaneFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,13 +43,13 @@ int storedClips(const QString& databasePath) {
 }
 
 // The settings window as the program builds it, over services that answer as the test's desktop does.
-struct LocalWindow : SettingsServices {
+struct LocalWindow : SettingsWindowFakes {
     std::unique_ptr<SettingsWindow> window;
 
     explicit LocalWindow(SettingsSection section) {
         static const bool fonts = (Belor::registerFonts(), true);
         (void)fonts;
-        window = std::make_unique<SettingsWindow>(deps(), section);
+        window = std::make_unique<SettingsWindow>(dependencies(), section);
         window->show();
         QTest::qWaitForWindowExposed(window.get());
     }

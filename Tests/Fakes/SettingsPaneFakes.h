@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Views/Settings/AppLists/AppListFakes.h"
 #include "BelorUpdater/StubUpdaterService.h"
 #include "Fakes/FakeUserDefaults.h"
 #include "Fakes/NullHistoryStore.h"
@@ -16,12 +17,14 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace vimo::test {
 
-// A history that reports the statistics the test sets and counts the reads and clears. A clear may be held
-// (`holdClear` runs inside it, on the clearing thread) or fail (`clearFailure`).
-class StatsHistory final : public NullHistoryStore {
+// A history that reports the statistics and the count of clips marked "not a secret" the test sets, and counts
+// the reads, clears and resets. A clear may be held (`holdClear` runs inside it, on the clearing thread) or fail
+// (`clearFailure`); reading or resetting the marks may fail.
+class SettingsHistory final : public NullHistoryStore {
 public:
     HistoryStats stats() override {
         std::lock_guard lock(mutex);
@@ -47,6 +50,17 @@ public:
         std::lock_guard lock(mutex);
         current = stats;
     }
+    int allowlistCount() override {
+        if (failRead)
+            throw std::runtime_error("database is locked");
+        return count;
+    }
+    int resetAllowlist() override {
+        ++resets;
+        if (failReset)
+            throw std::runtime_error("database is locked");
+        return std::exchange(count, 0);
+    }
 
     std::mutex mutex;
     HistoryStats current;
@@ -55,6 +69,11 @@ public:
     bool statsFail = false;
     QString clearFailure;
     std::function<void()> holdClear;
+
+    int count = 0; // clips marked "not a secret"
+    bool failRead = false;
+    bool failReset = false;
+    int resets = 0;
 };
 
 // The three probes of the Advanced pane, each counting its reads. The sharing tools may be listed on another
@@ -139,7 +158,10 @@ struct SettingsWindowFakes {
     SettingsStore store{defaults};
     FakeLoginItem login;
     StubUpdaterService updater;
-    StatsHistory history;
+    std::shared_ptr<FakeHotkeyStore> hotkeys = std::make_shared<FakeHotkeyStore>();
+    FakeAppListing listing;
+    FakeInstallChecker installed;
+    SettingsHistory history;
     CountingProbes probes;
     LoggingRouter router;
 
@@ -148,12 +170,14 @@ struct SettingsWindowFakes {
         deps.settings = &store;
         deps.loginItem = &login;
         deps.updater = &updater;
+        deps.appList = &listing;
+        deps.appInstalls = &installed;
         deps.history = &history;
         deps.accessibility = &probes;
         deps.pasteboardPrivacy = &probes;
         deps.kvm = &probes;
         deps.router = &router;
-        deps.makeHotkeyStore = [] { return std::make_shared<FakeHotkeyStore>(); };
+        deps.makeHotkeyStore = [h = hotkeys] { return h; };
         return deps;
     }
 };

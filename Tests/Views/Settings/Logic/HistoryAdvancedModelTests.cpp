@@ -25,7 +25,7 @@ constexpr qint64 kMB = 1'048'576;
 struct PaneModelFixture : ::testing::Test {
     std::shared_ptr<test::FakeUserDefaults> defaults = std::make_shared<test::FakeUserDefaults>();
     SettingsStore store{defaults};
-    test::StatsHistory history;
+    test::SettingsHistory history;
     test::CountingProbes probes;
     test::LoggingRouter router;
     qsizetype writes() const { return defaults->writes().count(kKey); }

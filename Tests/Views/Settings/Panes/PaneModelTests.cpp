@@ -6,7 +6,7 @@
 #include "AppListFakes.h"
 #include "FakeMonotonicTime.h"
 #include "Fakes/FakeUserDefaults.h"
-#include "PaneFakes.h"
+#include "Fakes/SettingsPaneFakes.h"
 #include "Support/ManualClock.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ protected:
 
 class PrivacyModelTest : public PaneModelTest {
 protected:
-    test::AllowlistHistory history;
+    test::SettingsHistory history;
     PrivacySettingsModel model{store, listing, installed, &history};
 };
 

@@ -15,7 +15,7 @@
 
 #include "AppListFakes.h"
 #include "FakeMonotonicTime.h"
-#include "PaneFakes.h"
+#include "Fakes/SettingsPaneFakes.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -71,7 +71,7 @@ protected:
 
 class PrivacyPaneTest : public PaneViewTest {
 protected:
-    test::AllowlistHistory history;
+    test::SettingsHistory history;
     PrivacySettingsModel model{store, listing, installed, &history};
     void open() { show(new PrivacySettingsView(model, nullptr)); }
 };

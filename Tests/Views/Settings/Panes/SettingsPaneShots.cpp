@@ -6,7 +6,7 @@
 #include "Views/Settings/Widgets/SettingsForm.h"
 #include "Views/Settings/Widgets/SettingsWindow.h"
 
-#include "SettingsServices.h"
+#include "Fakes/SettingsPaneFakes.h"
 #include "ShotWriter.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ void settle() {
         QApplication::processEvents();
 }
 
-struct Rig : test::SettingsServices {
+struct Rig : test::SettingsWindowFakes {
     Rig() {
         installed.names = {{"com.tinyspeck.slackmacgap", "Slack"},
                            {"com.openai.chat", "ChatGPT"},
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return runShots(argc, argv, QStringLiteral("settings"), [](ShotWriter& out) {
         {
             Rig rig;
-            SettingsWindow w(rig.deps(), SettingsSection::privacy);
+            SettingsWindow w(rig.dependencies(), SettingsSection::privacy);
             w.show();
             settle();
             rig.answerScans();
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         {
             Rig rig;
             rig.store.update([](VimoSettings& s) { s.mergeSeparator = MergeSeparator::custom(" | "); });
-            SettingsWindow w(rig.deps(), SettingsSection::paste);
+            SettingsWindow w(rig.dependencies(), SettingsSection::paste);
             rig.answerScans();
             shoot(w, out, "paste");
         }
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                     rule("A rule with a rather long name that runs on and on across the row and past it", "x", "y",
                          true)};
             });
-            SettingsWindow w(rig.deps(), SettingsSection::cleanup);
+            SettingsWindow w(rig.dependencies(), SettingsSection::cleanup);
             shoot(w, out, "cleanup");
 
             CleanupSettingsModel& model = w.models().cleanup();

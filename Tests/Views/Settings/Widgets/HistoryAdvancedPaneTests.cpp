@@ -39,7 +39,7 @@ protected:
     test::SettingsWindowFakes fakes;
     std::shared_ptr<test::FakeUserDefaults>& defaults = fakes.defaults;
     SettingsStore& store = fakes.store;
-    test::StatsHistory& history = fakes.history;
+    test::SettingsHistory& history = fakes.history;
     test::CountingProbes& probes = fakes.probes;
     test::LoggingRouter& router = fakes.router;
 
