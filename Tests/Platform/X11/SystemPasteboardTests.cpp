@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <atomic>
 #include <future>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace vimo;
@@ -146,12 +147,15 @@ TEST_F(SystemPasteboardTest, ConcealedWritesCarryTheHintAndTheHintIsHonouredOnly
         const char* hint;
         bool concealed;
     };
+    // Each owner stays until the next has taken the clipboard: one ended while it still owned it would empty the
+    // clipboard, a change of its own that could land while the next case is being read.
+    std::vector<std::unique_ptr<ClientProcess>> owners;
     for (const Case& c : {Case{"secret", true}, Case{"accepted", false}}) {
         const qint64 before = pasteboard.changeCount();
-        auto owner = startTestClient(
-            {"own", "-t", "UTF8_STRING=pw", "-t", QStringLiteral("x-kde-passwordManagerHint=") + c.hint});
-        ASSERT_EQ(owner->readyLine, "ready");
-        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        owners.push_back(startTestClient(
+            {"own", "-t", "UTF8_STRING=pw", "-t", QStringLiteral("x-kde-passwordManagerHint=") + c.hint}));
+        ASSERT_EQ(owners.back()->readyLine, "ready");
+        expectOneOutsideChange(before);
         EXPECT_EQ(pasteboard.types().contains(PasteboardType::concealed()), c.concealed) << c.hint;
     }
 }
