@@ -217,8 +217,8 @@ private:
     std::map<xcb_window_t, Read> reads_;
     std::list<Transfer> transfers_;
     std::optional<PendingSave> save_;
-    // What was asked of a change the moment it was seen, by change count; the last few changes only, and a read's
-    // data only until it has been taken.
+    // What was asked of a change the moment it was seen, by change count, within the bounds of the options; a
+    // read's data only until it has been taken.
     template <class R> struct Asked {
         std::optional<R> result;
         std::vector<std::function<void(R)>> waiting;
@@ -234,6 +234,7 @@ private:
     };
     std::map<qint64, Ahead> ahead_;
     void askAhead(qint64 count);
+    void trimAhead();
 
     int wakeFd_ = -1;
     std::thread thread_;
@@ -600,10 +601,43 @@ void ClipboardConnection::Loop::startTargets(std::function<void(SelectionTargets
     });
 }
 
+// Oldest first, never the newest. Whoever still waits on a dropped answer hears that its change is lost, at once.
+void ClipboardConnection::Loop::trimAhead() {
+    const auto bytesOf = [](const Ahead& a) {
+        qint64 bytes = 0;
+        for (const auto& [key, read] : a.reads)
+            if (read.result)
+                bytes += read.result->data.size();
+        return bytes;
+    };
+    qint64 bytes = 0;
+    for (const auto& [count, a] : ahead_)
+        bytes += bytesOf(a);
+    while (ahead_.size() > 1 &&
+           (qsizetype(ahead_.size()) > qsizetype(std::max(1, opt_.aheadChanges)) || bytes > opt_.aheadBytes)) {
+        Ahead dropped = std::move(ahead_.begin()->second);
+        ahead_.erase(ahead_.begin());
+        bytes -= bytesOf(dropped);
+        if (!dropped.targets.result) {
+            SelectionTargets over;
+            over.status = SelectionRead::Status::failed;
+            over.changeCount = changeCount.load();
+            dropped.targets.answer(over);
+        }
+        for (auto& [key, read] : dropped.reads) {
+            if (read.result)
+                continue;
+            SelectionRead over;
+            over.status = SelectionRead::Status::failed;
+            over.changeCount = changeCount.load();
+            read.answer(over);
+        }
+    }
+}
+
 void ClipboardConnection::Loop::askAhead(qint64 count) {
-    constexpr qint64 kKept = 4;
-    ahead_.erase(ahead_.begin(), ahead_.lower_bound(count - kKept + 1));
     ahead_[count];
+    trimAhead();
     startTargets([this, count](SelectionTargets targets) {
         const auto it = ahead_.find(count);
         if (it == ahead_.end())
@@ -618,8 +652,18 @@ void ClipboardConnection::Loop::askAhead(qint64 count) {
         it->second.reads[*first];
         startRead(first->first, first->second, [this, count, key = *first](SelectionRead read) {
             if (const auto a = ahead_.find(count); a != ahead_.end())
-                if (const auto r = a->second.reads.find(key); r != a->second.reads.end())
-                    r->second.answer(std::move(read));
+                if (const auto r = a->second.reads.find(key); r != a->second.reads.end()) {
+                    if (r->second.waiting.empty()) {
+                        r->second.result = std::move(read);
+                        trimAhead();
+                        return;
+                    }
+                    // Taken by whoever waits for it: nothing of it stays here.
+                    auto waiting = std::move(r->second.waiting);
+                    a->second.reads.erase(r);
+                    for (auto& done : waiting)
+                        done(read);
+                }
         });
     });
 }

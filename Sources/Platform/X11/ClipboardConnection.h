@@ -43,6 +43,10 @@ public:
         double transferTimeout = 5.0; // a requestor that stops taking INCR chunks is dropped after this
         qsizetype incrChunk = 256 * 1024;
         QByteArray selection = "CLIPBOARD";
+        // What was read of changes the moment they were seen, kept until a reader takes it: beyond either bound the
+        // oldest change's answers go (its readers are told it is lost), never the newest's.
+        int aheadChanges = 64;
+        qint64 aheadBytes = 128 * 1024 * 1024;
         // Called on the connection's thread with the new change count, at each change (outside or our own write).
         // It must return quickly: the loop serves our own selection meanwhile.
         std::function<void(qint64 changeCount)> onChange;

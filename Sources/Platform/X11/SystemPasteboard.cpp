@@ -73,6 +73,8 @@ struct SystemPasteboard::Impl {
     static x11::ClipboardConnection::Options connectionOptions(const Options& o, Impl* self) {
         x11::ClipboardConnection::Options c;
         c.readTimeout = o.readTimeout;
+        c.aheadChanges = o.keptChanges;
+        c.aheadBytes = o.keptBytes;
         c.onChange = [self](qint64 count) { self->changeSeen(count); };
         c.onLost = [self] { self->tellObserver(); };
         return c;

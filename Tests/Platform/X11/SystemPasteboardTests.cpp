@@ -10,8 +10,8 @@
 #include <QtConcurrent>
 #include <atomic>
 #include <future>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vimo;
 using namespace vimo::test;
@@ -598,6 +598,66 @@ TEST(SystemPasteboardChangesTest, AChangeReadInPartFromTheNextOwnerIsLostNotMixe
     const std::shared_ptr<PasteboardReading> next = pasteboard.change(second.count);
     EXPECT_EQ(next->changeCount(), second.count);
     EXPECT_EQ(next->data(PasteboardType::html(), 1024).data, QByteArray("<b>second</b>"));
+    pasteboard.setChangeReader({});
+}
+
+namespace {
+
+// The reader's first flavour asked the moment a change is seen: its text.
+PasteboardAccessing::ReadAhead textAhead() {
+    return {[] { return true; },
+            [](const QList<QString>&) { return std::make_optional(std::pair(PasteboardType::plainText(), 1024)); }};
+}
+
+} // namespace
+
+TEST(SystemPasteboardChangesTest, CopiesThatComeWhileEveryReaderIsBusyKeepWhatWasAskedOfThemInTime) {
+    SystemPasteboard pasteboard;
+    pasteboard.setReadAhead(textAhead());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::map<qint64, QByteArray> texts;
+    pasteboard.setChangeReader([&](qint64 count, PasteboardReading& change) {
+        released.wait(); // every reader is held while the copies come
+        const PasteboardRead text = change.data(PasteboardType::plainText(), 1024);
+        std::lock_guard lock(mutex);
+        texts[count] = change.changeCount() == count && text.isOK() ? text.data : QByteArray("<lost>");
+    });
+    // Each copy's owner hands over to the next as soon as its text has been fetched, which only the read ahead does.
+    const qint64 before = pasteboard.changeCount();
+    auto burst = startTestClient({"burst", "burst copy", "10", "wait"});
+    ASSERT_EQ(burst->readyLine, "ready");
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() == before + 10; }));
+    release.set_value();
+    for (qint64 count = before + 1; count <= before + 10; ++count)
+        ASSERT_TRUE(pasteboard.change(count));
+    std::lock_guard lock(mutex);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(texts[before + i], QByteArray("burst copy ") + QByteArray::number(i));
+    pasteboard.setChangeReader({});
+}
+
+TEST(SystemPasteboardChangesTest, AReaderWaitingOnAnAnswerLetGoToStayInBoundsHearsItsChangeIsLost) {
+    ManualClock clock; // no read times out by itself
+    SystemPasteboard::Options options;
+    options.keptChanges = 2;
+    SystemPasteboard pasteboard(clock, options);
+    pasteboard.setReadAhead(textAhead());
+    std::promise<PasteboardRead> heard;
+    std::atomic<bool> first{true};
+    pasteboard.setChangeReader([&](qint64, PasteboardReading& change) {
+        if (first.exchange(false))
+            heard.set_value(change.data(PasteboardType::plainText(), 1024)); // its owner never answers
+    });
+    std::future<PasteboardRead> waited = heard.get_future();
+    Copy hung = copyFromOutside(pasteboard, {"-h", "UTF8_STRING"});
+    std::vector<Copy> later;
+    for (int i = 0; i < 2; ++i)
+        later.push_back(copyFromOutside(pasteboard, {"-t", QStringLiteral("UTF8_STRING=later %1").arg(i)}));
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waited.get().status, PasteboardRead::Status::failed);
+    EXPECT_NE(pasteboard.change(hung.count)->changeCount(), hung.count);
     pasteboard.setChangeReader({});
 }
 
