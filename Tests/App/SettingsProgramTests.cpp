@@ -118,12 +118,19 @@ protected:
     }
     // The user's own Ctrl+V in the target window; what it pasted, empty when nothing came.
     QByteArray ctrlV() {
-        if (!target.activate() || !keyboard.focus(target.window()) || !target.sync())
+        if (!target.activate() || !keyboard.focus(target.window()) || !target.sync()) {
+            ADD_FAILURE() << "the target window did not get the focus";
             return {};
+        }
         target.clearSeen();
-        if (!keyboard.ctrlV(55)) // V on the evdev layout
+        if (!keyboard.ctrlV(55)) { // V on the evdev layout
+            ADD_FAILURE() << "XTest refused the keys";
             return {};
+        }
         const auto pasted = target.waitForLine("paste ", 15000);
+        if (!pasted || *pasted == "paste -")
+            ADD_FAILURE() << "the target saw: " << target.seen().join(" | ").toStdString() << " | "
+                          << (pasted ? pasted->toStdString() : "no paste");
         return pasted ? QByteArray::fromHex(pasted->mid(6).toLatin1()) : QByteArray();
     }
     std::string settingsText() const {
