@@ -10,6 +10,7 @@
 #include "Engine/Storage/HistoryStore.h"
 #include "Models/PasteboardType.h"
 #include "Platform/X11/SystemPasteboard.h"
+#include "TimingReport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -132,10 +134,8 @@ int main(int argc, char** argv) {
             if (outcome.kind != CaptureOutcome::Kind::stored)
                 std::fprintf(stderr, "%s: run %d not stored (outcome %d)\n", c.name, i, int(outcome.kind));
         }
-        std::sort(ms.begin(), ms.end());
-        const auto pct = [&](double p) { return ms[std::min<size_t>(ms.size() - 1, size_t(p * double(ms.size())))]; };
-        std::printf("%-12s p50 %8.2f ms  p95 %8.2f ms  stored %d/%d  peak RSS so far %.1f MiB\n", c.name, pct(0.5),
-                    pct(0.95), stored, runs, peakRSSMiB());
+        std::printf("%-12s p50 %8.2f ms  p95 %8.2f ms  stored %d/%d  peak RSS so far %.1f MiB\n", c.name,
+                    percentile(ms, 0.5), percentile(ms, 0.95), stored, runs, peakRSSMiB());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // for before it classifies). Run under an X server, e.g. scripts/with-xvfb build/bench/bench_clipboard_read.
 #include "Models/PasteboardType.h"
 #include "Platform/X11/SystemPasteboard.h"
+#include "TimingReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -68,9 +70,8 @@ int main(int argc, char** argv) {
                 previous->waitForFinished(5000);
             previous = std::move(owner);
         }
-        std::sort(ms.begin(), ms.end());
-        const auto pct = [&](double p) { return ms[std::min<size_t>(ms.size() - 1, size_t(p * double(ms.size())))]; };
-        std::printf("%-12s p50 %8.2f ms  p95 %8.2f ms  (n=%d)\n", c.name, pct(0.5), pct(0.95), runs);
+        std::printf("%-12s p50 %8.2f ms  p95 %8.2f ms  (n=%d)\n", c.name, percentile(ms, 0.5), percentile(ms, 0.95),
+                    runs);
     }
     if (previous) {
         previous->kill();

@@ -5,6 +5,7 @@
 #include "Platform/X11/KeyEventLedger.h"
 #include "Platform/X11/KeyboardLayout.h"
 #include "Platform/X11/PasteEventTap.h"
+#include "TimingReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,17 +16,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-namespace {
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-} // namespace
+using vimo::bench::percentile;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

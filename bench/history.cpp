@@ -7,6 +7,7 @@
 // also times the plain one-statement query for comparison.
 #include "Engine/Storage/HistorySearch.h"
 #include "Engine/Storage/HistoryStore.h"
+#include "TimingReport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <random>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -158,13 +160,6 @@ struct Row {
     QString label;
     QList<SearchQuery> queries;
 };
-
-double percentile(QList<double> v, double p) {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5))];
-}
 
 } // namespace
 

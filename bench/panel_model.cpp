@@ -21,6 +21,7 @@
 #include "Protocols/PastePreparing.h"
 #include "Protocols/SettingsReading.h"
 #include "Protocols/Vaulting.h"
+#include "TimingReport.h"
 #include "Views/Panel/Logic/PanelSectionBuilder.h"
 #include "Views/Panel/Logic/PanelViewModel.h"
 
@@ -40,6 +41,7 @@
 #include <time.h>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -202,13 +204,6 @@ double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 void report(benchmark::State& state, const char* name, const std::vector<double>& ms) {

@@ -5,6 +5,7 @@
 #include "Engine/Secrets/Redactor.h"
 #include "Engine/Secrets/SecretRules.h"
 #include "Engine/Secrets/SecretScanner.h"
+#include "TimingReport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -77,8 +79,7 @@ Figures measure(const SecretScanner& scanner, const QString& text, int runs) {
         if (matches.size() > 1'000'000)
             std::puts("");
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    return {percentile(ms, 0.5), percentile(ms, 1.0)};
 }
 
 } // namespace
@@ -121,7 +122,6 @@ int main(int argc, char** argv) {
             if (out.isEmpty())
                 std::puts("");
         }
-        std::sort(ms.begin(), ms.end());
         // The smallest limit that still scans the text whole (the default is kWholeTextTimeLimit).
         int32_t low = 1, high = 1 << 20;
         while (low < high) {
@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                 low = mid + 1;
         }
         std::printf("%-40s median %8.3f ms   worst %8.3f ms   matches %lld   limit needed %d of %d units\n", name,
-                    ms[ms.size() / 2], ms.back(), (long long)found, low, SecretScanner::kWholeTextTimeLimit);
+                    percentile(ms, 0.5), percentile(ms, 1.0), (long long)found, low,
+                    SecretScanner::kWholeTextTimeLimit);
     };
     std::puts("whole-text redaction (matches -1: not scanned to the end, pasted as one marker)");
     redaction("redact: prose (1 MB)", prose());

@@ -27,6 +27,7 @@
 #include "Protocols/DateProviding.h"
 #include "Store/FileUserDefaults.h"
 #include "Store/SettingsStore.h"
+#include "TimingReport.h"
 #include "Views/MenuBar/Logic/HotkeyStoring.h"
 #include "Views/MenuBar/Logic/PanelHotkey.h"
 #include "Views/Settings/Logic/AdvancedSettingsModel.h"
@@ -49,6 +50,7 @@
 #include <cstdio>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -95,11 +97,6 @@ double openOnce(const SettingsDependencies& deps, SettingsSection section) {
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ms;
-}
-
-double percentile(QList<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
 }
 
 // The clips stay readable: the bench measures the store, not the cipher.

@@ -16,6 +16,7 @@
 #include "Engine/Capture/CapturePipeline.h"
 #include "Platform/X11/SystemIdleTime.h"
 #include "ProgramRunner.h"
+#include "TimingReport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -35,6 +36,7 @@
 #include <unistd.h>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
@@ -57,15 +59,6 @@ bool spin(const std::function<bool()>& done, int ms) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-double percentile(QList<double> values, double p) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype rank =
-        std::clamp<qsizetype>(qsizetype(p * double(values.size()) + 0.999999) - 1, 0, values.size() - 1);
-    return values[rank];
 }
 
 // A process started and read line by line.

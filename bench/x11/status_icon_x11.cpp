@@ -8,6 +8,7 @@
 #include "Protocols/SecureInputChecking.h"
 #include "Support/EventLoop.h"
 #include "Support/Trayer.h"
+#include "TimingReport.h"
 #include "Views/MenuBar/Logic/MenuBarIconState.h"
 #include "Views/MenuBar/Widgets/StatusItemController.h"
 
@@ -22,14 +23,13 @@
 #include <vector>
 
 using namespace vimo;
+using vimo::bench::percentile;
 
 namespace {
 
-void report(const char* what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("%-52s n=%zu  median %.3f ms  p95 %.3f ms  max %.3f ms\n", what, ms.size(), at(0.5), at(0.95),
-                ms.back());
+void report(const char* what, const std::vector<double>& ms) {
+    std::printf("%-52s n=%zu  median %.3f ms  p95 %.3f ms  max %.3f ms\n", what, ms.size(), percentile(ms, 0.5),
+                percentile(ms, 0.95), percentile(ms, 1.0));
 }
 
 std::vector<double> timed(int runs, const std::function<void()>& before, const std::function<void()>& work) {
