@@ -653,7 +653,7 @@ TEST(SystemPasteboardChangesTest, AReaderWaitingOnAnAnswerLetGoToStayInBoundsHea
     std::future<PasteboardRead> waited = heard.get_future();
     Copy hung = copyFromOutside(pasteboard, {"-h", "UTF8_STRING"});
     std::vector<Copy> later;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 4; ++i) // enough for its answer to go, whatever the bound
         later.push_back(copyFromOutside(pasteboard, {"-t", QStringLiteral("UTF8_STRING=later %1").arg(i)}));
     ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(waited.get().status, PasteboardRead::Status::failed);
