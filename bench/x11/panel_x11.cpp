@@ -10,6 +10,7 @@
 // - the resident memory at launched(), after the first opening, and after 100 openings each with a search typed;
 // - refreshPermissions() and panelStatus() on their own, the two probes each opening runs first.
 // Run: scripts/with-xvfb build/bench/bench_panel_x11 [rounds]
+//      scripts/with-xvfb build/bench/bench_panel_x11 --keystrokes [rounds]   only the keystrokes at 10,000 items.
 //      scripts/with-xvfb build/bench/bench_panel_x11 --shots DIR   (or VIMO_PANEL_SHOTS=DIR): measures nothing,
 //      fills a small history and saves the open panel in light and dark as PNG files in DIR.
 #include "AppDelegate.h"
@@ -456,9 +457,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int rounds = 40;
     QString shots = qEnvironmentVariable("VIMO_PANEL_SHOTS");
+    bool keystrokesOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--shots" && i + 1 < argc)
             shots = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--keystrokes")
+            keystrokesOnly = true;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -489,6 +493,13 @@ int main(int argc, char** argv) {
         }
         fillForShots(bench.delegate().root()->history());
         screenshots(bench, target, shots);
+        return 0;
+    }
+    if (keystrokesOnly) {
+        Bench bench;
+        bench.delegate().root()->settings().update([](VimoSettings& s) { s.maxItems = 10'000; });
+        fill(bench.delegate().root()->history(), 0, 10'000, true);
+        measureKeystrokes(bench, target, rounds, "10,000 items");
         return 0;
     }
     {

@@ -46,9 +46,18 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::State state() const override {
+        auto* row = static_cast<PanelRowView*>(widget());
         QAccessible::State s = QAccessibleWidget::state();
-        s.selected = static_cast<PanelRowView*>(widget())->isCursor();
+        s.selected = row->isCursor();
+        if (row->isParked())
+            s.invisible = false; // scrolled away, like any row out of sight
         return s;
+    }
+    QRect rect() const override {
+        auto* row = static_cast<PanelRowView*>(widget());
+        if (!row->isParked())
+            return QAccessibleWidget::rect();
+        return QRect(row->parentWidget()->mapToGlobal(row->listRect().topLeft()), row->listRect().size());
     }
 };
 
@@ -184,6 +193,10 @@ void PanelRowView::setMarks(bool isCursor, bool showsCheckbox, bool isChecked, b
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+bool PanelRowView::isParked() const {
+    return !listRect_.isNull() && isHidden() && parentWidget() && parentWidget()->isVisible();
 }
 
 QString PanelRowView::identity() const {
