@@ -387,15 +387,17 @@ protected:
                 EXPECT_TRUE(r->isVisible()) << i;
                 EXPECT_EQ(r->QWidget::geometry(), place) << i;
             }
-            if (place.bottom() < seen.top() - seen.height() || place.top() > seen.bottom() + seen.height())
+            if (place.bottom() < seen.top() - seen.height() || place.top() > seen.bottom() + seen.height()) {
                 EXPECT_FALSE(r->isVisible()) << i;
+            }
             shown += r->isVisible() ? 1 : 0;
         }
         EXPECT_LT(shown, 2 * viewportHeight() / PanelRowView::kHeight) << "only the rows near the visible part";
         // Consecutive rows 29 apart down the list, whether placed or not.
         for (int i = 1; i < rowCount(); ++i)
-            if (row(i)->sectionKind() == row(i - 1)->sectionKind())
+            if (row(i)->sectionKind() == row(i - 1)->sectionKind()) {
                 EXPECT_EQ(list->rowRect(i).top(), list->rowRect(i - 1).top() + PanelRowView::kHeight + 1) << i;
+            }
     }
 };
 
@@ -457,8 +459,9 @@ TEST_F(LongListFixture, ANewListShowsItsRowsWhereTheListStands) {
     EXPECT_EQ(bar()->value(), 0);
     expectPlacedAsListed("a short list");
     for (PanelRowView* spare : list->findChildren<PanelRowView*>())
-        if (spare->objectName().isEmpty())
+        if (spare->objectName().isEmpty()) {
             EXPECT_FALSE(spare->isVisible());
+        }
     // And a long one again after it, scrolled by the cursor.
     list->setSections(results(9001));
     list->setCursor(180);
