@@ -10,6 +10,8 @@
 // - the resident memory at launched(), after the first opening, and after 100 openings each with a search typed;
 // - refreshPermissions() and panelStatus() on their own, the two probes each opening runs first.
 // Run: scripts/with-xvfb build/bench/bench_panel_x11 [rounds]
+//      scripts/with-xvfb build/bench/bench_panel_x11 --keystrokes [--settled] [rounds]   only the keystrokes at
+//      10,000 items; with --settled each round waits for the cleared search's list to be painted before typing.
 //      scripts/with-xvfb build/bench/bench_panel_x11 --shots DIR   (or VIMO_PANEL_SHOTS=DIR): measures nothing,
 //      fills a small history and saves the open panel in light and dark as PNG files in DIR.
 #include "AppDelegate.h"
@@ -301,7 +303,8 @@ void measureProbes(Bench& bench, int rounds) {
 
 // For each length of "report", a keystroke typing its last letter into the open panel, the text before it
 // typed already; each round starts from an empty search. Also says how many rows the searches listed.
-void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, const char* label) {
+void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, const char* label,
+                       bool settled = false) {
     const QString word = QStringLiteral("report");
     QList<QList<double>> byLength(word.size()), queried(word.size()), applied(word.size());
     QList<int> rows(word.size(), 0);
@@ -319,6 +322,12 @@ void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, c
                 applied[n - 1] << k->applied;
             }
             rows[n - 1] = std::max(rows[n - 1], int(bench.viewModel().rows().size()));
+        }
+        if (settled) {
+            // Clears the search, and the next round starts once that list is painted too: the first letter is
+            // then timed alone, as a user would type it, not behind the repaint the clearing started.
+            bench.keystroke(XKB_KEY_Escape, QString());
+            continue;
         }
         bench.user().tap(XKB_KEY_Escape); // clears the search
         spinUntil([&] { return bench.viewModel().query().isEmpty() && !bench.viewModel().isFetching(); }, 5000);
@@ -456,9 +465,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int rounds = 40;
     QString shots = qEnvironmentVariable("VIMO_PANEL_SHOTS");
+    bool keystrokesOnly = false;
+    bool settled = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--shots" && i + 1 < argc)
             shots = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--keystrokes")
+            keystrokesOnly = true;
+        else if (QByteArray(argv[i]) == "--settled")
+            settled = true;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -489,6 +504,13 @@ int main(int argc, char** argv) {
         }
         fillForShots(bench.delegate().root()->history());
         screenshots(bench, target, shots);
+        return 0;
+    }
+    if (keystrokesOnly) {
+        Bench bench;
+        bench.delegate().root()->settings().update([](VimoSettings& s) { s.maxItems = 10'000; });
+        fill(bench.delegate().root()->history(), 0, 10'000, true);
+        measureKeystrokes(bench, target, rounds, "10,000 items", settled);
         return 0;
     }
     {

@@ -78,10 +78,8 @@ private:
 
 PanelListView::PanelListView(const ThumbnailCache* cache, PanelSmallThumbnail::Loader loader, QWidget* parent)
     : QWidget(parent), cache_(cache), loader_(std::move(loader)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
+    // No layout of its own: the scroll area and the hint row are placed by placeColumn(), so that the hint
+    // appearing resizes the scroll area alone instead of laying out the panel around it again.
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,7 +92,8 @@ PanelListView::PanelListView(const ThumbnailCache* cache, PanelSmallThumbnail::L
     // After setWidget(), which switches it on: the rows lie on the panel's own surface.
     content_->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
-    column->addWidget(scroll_, 1);
+    // After the scroll area's own connection, which has moved the content by then.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PanelListView::placeVisible);
 
     const QFont hintFont = BelorFont::system(11);
     const QFont mono = BelorFont::systemMono(11);
@@ -107,13 +106,12 @@ PanelListView::PanelListView(const ThumbnailCache* cache, PanelSmallThumbnail::L
          {QStringLiteral("@app"), mono}},
         [] { return BelorColors::textSubdued().resolved(); }, this);
     hint_->setContentsMargins(0, 0, 0, 0);
-    auto* hintRow = new QWidget(this);
-    hintRow->setObjectName(QStringLiteral("panel.filterHint"));
-    auto* hintLayout = new QVBoxLayout(hintRow);
+    hintRow_ = new QWidget(this);
+    hintRow_->setObjectName(QStringLiteral("panel.filterHint"));
+    auto* hintLayout = new QVBoxLayout(hintRow_);
     hintLayout->setContentsMargins(14, 6, 14, 6);
     hintLayout->addWidget(hint_);
-    hintRow->setVisible(false);
-    column->addWidget(hintRow);
+    hintRow_->setVisible(false);
 }
 
 bool PanelListView::showsFilterHint(const SearchQuery& query) {
@@ -131,6 +129,11 @@ QMenu* PanelListView::makeContextMenu(const ClipItem& item, QWidget* parent) {
     return menu;
 }
 
+QRect PanelListView::rowRect(int index) const {
+    const PanelRowView* view = rowView(index);
+    return view ? view->listRect() : QRect();
+}
+
 PanelRowView* PanelListView::rowView(int index) const {
     for (PanelRowView* r : orderedRows_)
         if (r->row().index == index)
@@ -144,6 +147,7 @@ PanelRowView* PanelListView::takeRowView(const QString& identity, QHash<QString,
     if (!spareRows_.isEmpty())
         return spareRows_.takeLast();
     auto* row = new PanelRowView(cache_, loader_, content_);
+    row->hide(); // until placed: a view made before the list first shows would otherwise show with it
     connect(row, &PanelRowView::clicked, this, &PanelListView::clicked);
     connect(row, &PanelRowView::commandClicked, this, &PanelListView::commandClicked);
     connect(row, &PanelRowView::shiftClicked, this, &PanelListView::shiftClicked);
@@ -175,13 +179,25 @@ void PanelListView::setSections(const QList<PanelSection>& sections) {
         spareRows_.append(it.value());
         it = old.erase(it);
     }
+    // Every place follows from the fixed heights of headers and rows: no view is measured or moved for it.
+    slots_.clear();
+    int y = kPadding;
+    const auto addSlot = [&](QWidget* view, int height) {
+        if (!slots_.isEmpty())
+            y += kGap;
+        slots_.append(Slot{view, y, height});
+        y += height;
+    };
     QSet<int> usedHeaders;
     for (const PanelSection& section : sections_) {
         SectionHeader*& header = headers_[int(section.kind)];
-        if (!header)
+        if (!header) {
             header = new SectionHeader(content_);
+            header->hide(); // until placed
+        }
         header->setSection(section.kind, section.title);
         usedHeaders.insert(int(section.kind));
+        addSlot(header, header->height());
         for (const PanelRow& row : section.rows) {
             const QString identity = caseName(section.kind) + QLatin1Char('-') + QString::number(row.id());
             if (rows_.contains(identity))
@@ -190,16 +206,21 @@ void PanelListView::setSections(const QList<PanelSection>& sections) {
             view->setRow(row, section.kind, total);
             rows_.insert(identity, view);
             orderedRows_.append(view);
+            addSlot(view, PanelRowView::kHeight);
         }
     }
+    contentHeight_ = sections_.isEmpty() ? 0 : y + kPadding;
     spareRows_.append(old.values()); // a repeated item's second view
     for (PanelRowView* unused : std::as_const(spareRows_)) {
         unused->hide();
         unused->setObjectName(QString()); // a spare row answers to no row's name
+        unused->setListRect(QRect());
     }
     for (auto it = headers_.cbegin(); it != headers_.cend(); ++it)
-        it.value()->setVisible(usedHeaders.contains(it.key()));
+        if (!usedHeaders.contains(it.key()))
+            it.value()->hide();
     refreshMarks();
+    placedWidth_ = -1; // every slot may hold another view now
     layOut();
     // A cursor change that came just before its sections scrolls now; any later one scrolls by itself.
     if (pendingScroll_)
@@ -231,7 +252,27 @@ void PanelListView::setStackProgress(const std::optional<PasteStackProgress>& pr
 }
 
 void PanelListView::setSearchQuery(const SearchQuery& query) {
-    hint_->parentWidget()->setVisible(showsFilterHint(query));
+    const bool shown = showsFilterHint(query);
+    if (shown == !hintRow_->isHidden())
+        return;
+    hintRow_->setVisible(shown);
+    placeColumn();
+}
+
+void PanelListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeColumn();
+}
+
+void PanelListView::placeColumn() {
+    const int w = width();
+    if (w != hintWidth_) {
+        hintWidth_ = w;
+        hintHeight_ = hintRow_->hasHeightForWidth() ? hintRow_->heightForWidth(w) : hintRow_->sizeHint().height();
+    }
+    const int hint = hintRow_->isHidden() ? 0 : hintHeight_;
+    scroll_->setGeometry(0, 0, w, std::max(0, height() - hint));
+    hintRow_->setGeometry(0, height() - hint, w, hint);
 }
 
 void PanelListView::refreshMarks() {
@@ -245,35 +286,39 @@ void PanelListView::refreshMarks() {
 
 void PanelListView::layOut() {
     const int width = scroll_->viewport()->width();
-    int y = kPadding;
-    bool first = true;
-    const auto place = [&](QWidget* w, int h) {
-        if (!first)
-            y += kGap;
-        first = false;
-        w->setGeometry(kPadding, y, std::max(0, width - 2 * kPadding), h);
-        w->show();
-        y += h;
-    };
-    int next = 0;
-    for (const PanelSection& section : std::as_const(sections_)) {
-        SectionHeader* header = headers_.value(int(section.kind));
-        place(header, header->height());
-        // The section's rows are the next ones in list order (a repeated item was left out).
-        QSet<qint64> seen;
-        for (const PanelRow& row : section.rows) {
-            if (seen.contains(row.id()))
-                continue;
-            seen.insert(row.id());
-            place(orderedRows_.at(next++), PanelRowView::kHeight);
-        }
-    }
-    const int height = sections_.isEmpty() ? 0 : y + kPadding;
     const int viewportHeight = scroll_->viewport()->height();
-    content_->resize(width, std::max(height, viewportHeight));
+    content_->resize(width, std::max(contentHeight_, viewportHeight));
     // The range is set here too, so that a scroll in the same turn already sees the new length.
-    scroll_->verticalScrollBar()->setRange(0, std::max(0, height - viewportHeight));
+    scroll_->verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - viewportHeight));
     scroll_->verticalScrollBar()->setPageStep(viewportHeight);
+    placeVisible();
+}
+
+void PanelListView::placeVisible() {
+    const int width = std::max(0, scroll_->viewport()->width() - 2 * kPadding);
+    // A few rows beyond each edge, so that a scroll by a row or two finds them ready.
+    constexpr int kMargin = 3 * (PanelRowView::kHeight + kGap);
+    const int top = scroll_->verticalScrollBar()->value() - kMargin;
+    const int bottom = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() + kMargin;
+    // Every listed row knows its place, placed or not; only a new list or width changes them.
+    if (width != placedWidth_) {
+        placedWidth_ = width;
+        for (const Slot& slot : std::as_const(slots_))
+            if (auto* row = qobject_cast<PanelRowView*>(slot.view))
+                row->setListRect(QRect(kPadding, slot.top, width, slot.height));
+    }
+    auto first = std::partition_point(slots_.cbegin(), slots_.cend(),
+                                      [&](const Slot& slot) { return slot.top + slot.height <= top; });
+    QList<QWidget*> placed;
+    for (auto it = first; it != slots_.cend() && it->top < bottom; ++it) {
+        it->view->setGeometry(kPadding, it->top, width, it->height);
+        it->view->show();
+        placed.append(it->view);
+    }
+    for (QWidget* view : std::as_const(placed_))
+        if (!placed.contains(view))
+            view->hide();
+    placed_ = std::move(placed);
 }
 
 void PanelListView::scrollToCursor() {
@@ -292,8 +337,8 @@ void PanelListView::scrollToCursor() {
     if (!target)
         return;
     QScrollBar* bar = scroll_->verticalScrollBar();
-    const int top = target->y();
-    const int bottom = target->y() + target->height();
+    const int top = target->listRect().top();
+    const int bottom = target->listRect().top() + PanelRowView::kHeight;
     const int visible = scroll_->viewport()->height();
     int value = bar->value();
     if (top < value)

@@ -25,6 +25,8 @@ class ThumbnailCache;
 // The left column of the panel: the sections, each a small header and its rows, in a scrolling list, and under
 // it a line on the filter syntax while a search is active. It shows what it is given and reports the user's
 // clicks and menu choices; the list moves only when the cursor changes (and when the user scrolls).
+// Every row has its view (named, and known to screen readers, in list order), but only the views in and near the
+// visible part of the list are placed and shown: a new list or a scroll moves a dozen views, not all of them.
 class PanelListView final : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ public:
     PanelTextBlock* filterHint() const { return hint_; }
     // The context menu on screen, if any.
     QMenu* openMenu() const { return menu_; }
+    // Where the row at an index of the whole list lies in the scrolled content (placed or not), or a null rect.
+    QRect rowRect(int index) const;
 
 signals:
     void clicked(int index);
@@ -65,12 +69,22 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class SectionHeader;
 
+    // A header or a row in list order, at its place in the content, whether its view is placed there or not.
+    struct Slot {
+        QWidget* view;
+        int top;
+        int height;
+    };
+
     PanelRowView* takeRowView(const QString& identity, QHash<QString, PanelRowView*>& old);
+    void placeColumn();
     void layOut();
+    void placeVisible();
     void refreshMarks();
     void scrollToCursor();
     void showMenu(int index, const QPoint& globalPos);
@@ -80,6 +94,9 @@ private:
     QScrollArea* scroll_;
     QWidget* content_;
     PanelTextBlock* hint_;
+    QWidget* hintRow_;
+    int hintWidth_ = -1; // the width hintHeight_ was measured at
+    int hintHeight_ = 0;
     QList<PanelSection> sections_;
     int cursor_ = 0;
     bool pendingScroll_ = false;
@@ -87,7 +104,11 @@ private:
     std::optional<PasteStackProgress> stack_;
     QHash<QString, PanelRowView*> rows_; // by identity
     QList<PanelRowView*> spareRows_;
-    QList<PanelRowView*> orderedRows_;   // in list order
+    QList<PanelRowView*> orderedRows_; // in list order
+    QList<Slot> slots_;                // in list order, from the top
+    int contentHeight_ = 0;
+    int placedWidth_ = -1;
+    QList<QWidget*> placed_;             // the views shown, in and near the visible part
     QHash<int, SectionHeader*> headers_; // by kind
     QPointer<QMenu> menu_;
 };

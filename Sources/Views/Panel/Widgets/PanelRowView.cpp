@@ -46,9 +46,18 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::State state() const override {
+        auto* row = static_cast<PanelRowView*>(widget());
         QAccessible::State s = QAccessibleWidget::state();
-        s.selected = static_cast<PanelRowView*>(widget())->isCursor();
+        s.selected = row->isCursor();
+        if (row->isParked())
+            s.invisible = false; // scrolled away, like any row out of sight
         return s;
+    }
+    QRect rect() const override {
+        auto* row = static_cast<PanelRowView*>(widget());
+        if (!row->isParked())
+            return QAccessibleWidget::rect();
+        return QRect(row->parentWidget()->mapToGlobal(row->listRect().topLeft()), row->listRect().size());
     }
 };
 
@@ -99,18 +108,71 @@ qreal layOutOneLine(QTextLayout& layout) {
     return width;
 }
 
-// The title whole when it fits in `room`, else cut at the last character boundary that leaves room for "…".
-QString fittedTitle(const PanelRowView::StyledTitle& t, qreal room) {
-    QTextLayout full(t.text, t.font);
-    full.setFormats(t.formats);
-    if (layOutOneLine(full) <= room)
-        return t.text;
-    const qreal before = room - QFontMetricsF(t.font).horizontalAdvance(QStringLiteral("…"));
-    const QTextLine line = full.lineAt(0);
+// Whether any character of `text` is written right to left, or opens a right-to-left run.
+bool hasRightToLeft(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The cut of a title laid out on one line in `layout`: the last character boundary that leaves `before` for the
+// text in front of "…".
+int cutBefore(const QTextLayout& layout, qreal before) {
+    const QTextLine line = layout.lineAt(0);
     int cut = line.xToCursor(std::max<qreal>(0, before), QTextLine::CursorBetweenCharacters);
     while (cut > 0 && line.cursorToX(cut) > before)
-        cut = full.previousCursorPosition(cut);
-    return t.text.left(cut) + QStringLiteral("…");
+        cut = layout.previousCursorPosition(cut);
+    return cut;
+}
+
+// The title whole when it fits in `room`, else cut at the last character boundary that leaves room for "…".
+// A long left-to-right title is measured by a beginning a good deal wider than the room, not all of it: the
+// characters before the cut sit where they would in the whole line, and a 300-character title is not shaped for
+// the dozen that show.
+QString fittedTitle(const PanelRowView::StyledTitle& t, qreal room) {
+    const qreal before = room - QFontMetricsF(t.font).horizontalAdvance(QStringLiteral("…"));
+    const qreal slack = 2 * QFontMetricsF(t.font).height(); // far past the cut: the end's shaping cannot reach it
+    const qreal perCharacter = std::max<qreal>(1, QFontMetricsF(t.font).averageCharWidth());
+    qsizetype length = t.text.size();
+    if (!hasRightToLeft(t.text))
+        length = std::min(length, qsizetype(std::ceil((room + slack) / perCharacter)) + 8);
+    for (;;) {
+        // Never between the two halves of a surrogate pair; a grapheme split at the end is past the cut.
+        if (length < t.text.size() && t.text[length].isLowSurrogate())
+            ++length;
+        QTextLayout layout(t.text.left(length), t.font);
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange f : t.formats) {
+            f.length = int(std::min<qsizetype>(f.start + f.length, length) - f.start);
+            if (f.length > 0)
+                formats.append(f);
+        }
+        layout.setFormats(formats);
+        const qreal width = layOutOneLine(layout);
+        if (length == t.text.size()) {
+            if (width <= room)
+                return t.text;
+            return t.text.left(cutBefore(layout, before)) + QStringLiteral("…");
+        }
+        if (width > room + slack)
+            return t.text.left(cutBefore(layout, before)) + QStringLiteral("…");
+        length = std::min(t.text.size(), 2 * length); // narrow characters: a longer beginning
+    }
 }
 } // namespace
 
@@ -184,6 +246,10 @@ void PanelRowView::setMarks(bool isCursor, bool showsCheckbox, bool isChecked, b
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+bool PanelRowView::isParked() const {
+    return !listRect_.isNull() && isHidden() && parentWidget() && parentWidget()->isVisible();
 }
 
 QString PanelRowView::identity() const {

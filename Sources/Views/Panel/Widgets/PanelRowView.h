@@ -67,6 +67,14 @@ public:
 
     QSize sizeHint() const override { return {320, kHeight}; }
 
+    // Where the list keeps this row in its content (null for a view that shows no row). The list shows only the
+    // rows near its visible part; a row it keeps hidden further away still answers screen readers as a row of
+    // the list, at this place.
+    void setListRect(const QRect& rect) { listRect_ = rect; }
+    QRect listRect() const { return listRect_; }
+    // Listed but kept hidden by the list while the list itself shows.
+    bool isParked() const;
+
 signals:
     // A single click, by the modifiers held: Ctrl (the panel's ⌘) first, then Shift, else a plain click. A double
     // click sends its second click too, then doubleClicked.
@@ -100,6 +108,7 @@ private:
     bool isDone_ = false;
     PanelSmallThumbnail* thumbnail_ = nullptr;
     int total_ = -1;
+    QRect listRect_;
     // The title as cut for the room it had, kept until the row, that room or the font changes: fitting a long
     // title lays all of it out, and every repaint of the row would do that again.
     struct FittedTitle {

@@ -331,3 +331,197 @@ TEST_F(ListFixture, ThumbnailsLoadOffTheGuiThreadAndArriveLater) {
     EXPECT_TRUE(spinUntil([&] { return row(62)->thumbnail()->image().has_value(); }));
     QThreadPool::globalInstance()->waitForDone();
 }
+
+namespace {
+
+// 200 result rows of long titles, each with a highlighted word, after a pinned section of `pinned` rows; `first`
+// is the first item id, so that another `first` lists other items in the same views.
+QList<PanelSection> results(qint64 first, int pinned = 0) {
+    QList<PanelSection> s;
+    if (pinned) {
+        QList<ClipItem> pins = textClips(first + 1000, pinned);
+        for (ClipItem& p : pins)
+            p.isPinned = true;
+        s.append(section(PanelSectionKind::pinned, QStringLiteral("Pinned"), pins, 0));
+    }
+    PanelSection r{PanelSectionKind::results, QStringLiteral("200 results"), {}};
+    for (int i = 0; i < 200; ++i) {
+        const ClipItem item =
+            clip(first + i, ClipKind::text,
+                 QStringLiteral("git commit --amend report number %1 of a title far too long to fit in a row, %2")
+                     .arg(i)
+                     .arg(first));
+        r.rows.append(row(item, pinned + i, {{4, 10}, {19, 25}}));
+    }
+    s.append(r);
+    return s;
+}
+
+// A long list: only the views at and near the visible part show, each at its place in the list; every other row
+// still has its view, hidden, and answers screen readers as a row scrolled out of sight.
+class LongListFixture : public ListFixture {
+protected:
+    // The part of the content in the viewport.
+    QRect visiblePart() const { return QRect(0, bar()->value(), list->width(), viewportHeight()); }
+    int rowCount() const {
+        int n = 0;
+        for (const PanelSection& s : list->sections())
+            n += int(s.rows.size());
+        return n;
+    }
+    // Every row in view is shown at its place and shows its row of the list; rows a whole viewport or more out
+    // of view are not shown.
+    void expectPlacedAsListed(const char* when) {
+        SCOPED_TRACE(when);
+        const QRect seen = visiblePart();
+        QList<PanelRow> rows;
+        for (const PanelSection& s : list->sections())
+            rows.append(s.rows);
+        int shown = 0;
+        for (int i = 0; i < rowCount(); ++i) {
+            PanelRowView* r = row(i);
+            ASSERT_NE(r, nullptr) << i;
+            EXPECT_EQ(r->row(), rows.at(i)) << i;
+            const QRect place = list->rowRect(i);
+            if (place.intersects(seen)) {
+                EXPECT_TRUE(r->isVisible()) << i;
+                EXPECT_EQ(r->QWidget::geometry(), place) << i;
+            }
+            if (place.bottom() < seen.top() - seen.height() || place.top() > seen.bottom() + seen.height()) {
+                EXPECT_FALSE(r->isVisible()) << i;
+            }
+            shown += r->isVisible() ? 1 : 0;
+        }
+        EXPECT_LT(shown, 2 * viewportHeight() / PanelRowView::kHeight) << "only the rows near the visible part";
+        // Consecutive rows 29 apart down the list, whether placed or not.
+        for (int i = 1; i < rowCount(); ++i)
+            if (row(i)->sectionKind() == row(i - 1)->sectionKind()) {
+                EXPECT_EQ(list->rowRect(i).top(), list->rowRect(i - 1).top() + PanelRowView::kHeight + 1) << i;
+            }
+    }
+};
+
+} // namespace
+
+TEST_F(LongListFixture, TheCursorScrollsIntoViewAndTheRowsAroundItShow) {
+    show(results(1, 3));
+    expectPlacedAsListed("opened");
+    // The list is as long as all its rows: the last one can be scrolled to the bottom edge.
+    EXPECT_EQ(bar()->maximum(), list->rowRect(202).bottom() + 1 + 6 - viewportHeight());
+
+    // Down, far down, back up, to the end and to the top: each time just into view, by the least movement.
+    for (const int cursor : {20, 150, 140, 202, 0, 101}) {
+        const int before = bar()->value();
+        const QRect place = list->rowRect(cursor);
+        const bool wasInView = visiblePart().contains(place);
+        list->setCursor(cursor);
+        const int top = row(cursor)->y() - bar()->value();
+        if (wasInView)
+            EXPECT_EQ(bar()->value(), before) << cursor;
+        else
+            EXPECT_TRUE(top == 0 || top + PanelRowView::kHeight == viewportHeight()) << cursor << " at " << top;
+        EXPECT_TRUE(row(cursor)->isVisible()) << cursor;
+        EXPECT_TRUE(row(cursor)->isCursor()) << cursor;
+        expectPlacedAsListed(qPrintable(QStringLiteral("cursor %1").arg(cursor)));
+    }
+
+    // The user's own scroll shows the rows that come into view.
+    bar()->setValue(2000);
+    expectPlacedAsListed("scrolled by the user");
+    // A click lands on the row drawn under the pointer.
+    QSignalSpy clicks(list.get(), &PanelListView::clicked);
+    const QPoint inViewport(100, viewportHeight() / 2);
+    auto* under = qobject_cast<PanelRowView*>(list->scrollArea()->viewport()->childAt(inViewport));
+    ASSERT_NE(under, nullptr);
+    const int expected = under->row().index;
+    EXPECT_TRUE(list->rowRect(expected).contains(inViewport + QPoint(0, bar()->value())));
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier,
+                      under->mapFrom(list->scrollArea()->viewport(), inViewport));
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().first().toInt(), expected);
+}
+
+TEST_F(LongListFixture, ANewListShowsItsRowsWhereTheListStands) {
+    show(results(1));
+    list->setCursor(120);
+    const int scrolled = bar()->value();
+    // Other items in the same views, then the same again with one pinned row more: the list stays where it is
+    // and shows the new rows there.
+    list->setSections(results(5001));
+    EXPECT_EQ(bar()->value(), scrolled);
+    expectPlacedAsListed("other items");
+    list->setSections(results(5001, 1));
+    EXPECT_EQ(bar()->value(), scrolled);
+    expectPlacedAsListed("a pinned section above");
+    // A shorter list pulls the list up to its end.
+    list->setSections(history(0, 5));
+    EXPECT_EQ(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), 0);
+    expectPlacedAsListed("a short list");
+    for (PanelRowView* spare : list->findChildren<PanelRowView*>())
+        if (spare->objectName().isEmpty()) {
+            EXPECT_FALSE(spare->isVisible());
+        }
+    // And a long one again after it, scrolled by the cursor.
+    list->setSections(results(9001));
+    list->setCursor(180);
+    expectPlacedAsListed("long again");
+}
+
+TEST_F(LongListFixture, ScreenReadersFindEveryRowInOrder) {
+    show(results(1, 2));
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(list->scrollArea()->widget());
+    ASSERT_NE(content, nullptr);
+    QList<PanelRowView*> found;
+    for (int i = 0; i < content->childCount(); ++i)
+        if (auto* r = qobject_cast<PanelRowView*>(content->child(i)->object()); r && !r->objectName().isEmpty())
+            found.append(r);
+    ASSERT_EQ(found.size(), 202);
+    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->row().index < b->row().index; });
+    for (int i = 0; i < 202; ++i) {
+        EXPECT_EQ(found.at(i), row(i));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row(i));
+        EXPECT_TRUE(a->text(QAccessible::Name).contains(QString::number(i + 1) + QStringLiteral(" of 202"))) << i;
+        EXPECT_FALSE(a->state().invisible) << i << " shown or not, a row of the list";
+        // At its place in the list, in view or not.
+        const QRect place = list->rowRect(i);
+        EXPECT_EQ(a->rect(), QRect(list->scrollArea()->widget()->mapToGlobal(place.topLeft()), place.size())) << i;
+    }
+    // The cursor far down is the selected row.
+    list->setCursor(190);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row(190))->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row(3))->state().selected);
+}
+
+// What a row draws, with its children, over nothing.
+QImage drawn(QWidget& w) {
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(LongListFixture, ARowScrolledIntoViewDrawsAsAFreshOne) {
+    show(results(1));
+    // The views first show other rows (and fit other titles), then take the new list while most are hidden.
+    list->setCursor(199);
+    list->setCursor(0);
+    list->setSections(results(7001, 2));
+    PanelSelection selection;
+    selection.ids = {7001 + 150};
+    for (const int index : {2, 100, 152, 201}) {
+        list->setCursor(index);
+        list->setSelection(selection);
+        QApplication::processEvents();
+        PanelRowView* shown = row(index);
+        ASSERT_TRUE(shown->isVisible()) << index;
+
+        PanelRowView fresh(&cache, loader);
+        fresh.setRow(shown->row(), shown->sectionKind(), 202);
+        fresh.setMarks(shown->isCursor(), shown->showsCheckbox(), shown->isChecked(), shown->isDone());
+        fresh.resize(shown->size());
+        EXPECT_EQ(fresh.accessibleName(), shown->accessibleName()) << index;
+        EXPECT_EQ(fresh.geometry(fresh.width()).shownTitle, shown->geometry(shown->width()).shownTitle) << index;
+        EXPECT_EQ(drawn(fresh), drawn(*shown)) << index;
+    }
+}

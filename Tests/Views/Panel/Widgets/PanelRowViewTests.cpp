@@ -270,6 +270,51 @@ TEST(PanelRowView, ATitleCutNeverSplitsACharacter) {
     EXPECT_TRUE(shown.chopped(1).endsWith(QChar(0x0301))) << "cut between a letter and its accent";
 }
 
+// The cut as measured over the whole title laid out on one line.
+QString cutOverTheWholeLine(const PanelRowView::StyledTitle& t, qreal room) {
+    QTextLayout layout(t.text, t.font);
+    layout.setFormats(t.formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(t.text.size()) + 1);
+    layout.endLayout();
+    if (line.naturalTextWidth() <= room)
+        return t.text;
+    const qreal before = room - QFontMetricsF(t.font).horizontalAdvance(QStringLiteral("…"));
+    int cut = line.xToCursor(std::max<qreal>(0, before), QTextLine::CursorBetweenCharacters);
+    while (cut > 0 && line.cursorToX(cut) > before)
+        cut = layout.previousCursorPosition(cut);
+    return t.text.left(cut) + QStringLiteral("…");
+}
+
+TEST(PanelRowView, ALongTitleIsCutWhereTheWholeLineWouldCutIt) {
+    const QString words = QStringLiteral("git commit --amend report number 12 of a title far too long to fit in a row");
+    struct Case {
+        const char* name;
+        QString title;
+        QList<CharacterRange> highlights;
+    };
+    const QList<Case> cases{
+        {"long words", (words + QLatin1Char(' ')).repeated(4), {{4, 10}, {19, 25}}},
+        {"highlight across the cut", (words + QLatin1Char(' ')).repeated(4), {{0, 200}}},
+        {"narrow letters", QStringLiteral("il1.").repeated(120), {}},
+        {"wide letters", QStringLiteral("WMW").repeated(80), {{3, 9}}},
+        {"accents", QStringLiteral("e\u0301a\u0308o").repeated(90), {{2, 6}}},
+        {"emoji", QStringLiteral("\U0001F469\u200D\U0001F4BB build ").repeated(30), {{2, 7}}},
+        {"ideographs", QStringLiteral("\u62A5\u544A\u8349\u6848").repeated(60), {{1, 3}}},
+        {"right to left", QStringLiteral("report \u05D3\u05D5\u05D7 ").repeated(30), {{0, 6}}},
+        {"a short title", QStringLiteral("report"), {{0, 6}}},
+    };
+    for (const Case& c : cases)
+        for (const int width : {120, 300, 640}) {
+            PanelRow r = row(clip(1, ClipKind::text, c.title), 0, c.highlights);
+            std::unique_ptr<PanelRowView> view(shownRow(r, width));
+            const PanelRowView::Geometry g = view->geometry(width);
+            EXPECT_EQ(g.shownTitle, cutOverTheWholeLine(PanelRowView::title(r), g.title.width()))
+                << c.name << " at " << width;
+        }
+}
+
 TEST(PanelRowView, AViewGivenAnotherRowShowsAndSaysExactlyWhatAFreshViewDoes) {
     // A long title, cut to fit, so that the row's fitted title is kept between paints.
     const QString words = QStringLiteral("quarterly report draft for the board meeting on thursday morning");
