@@ -4,9 +4,10 @@
 // - from the XTest press of Super+Shift+C to the panel mapped, holding the keyboard focus and painted, and to the
 //   list of the opening applied and painted; over an empty history and over 10,000 items of 300-character texts
 //   with 30 images among the newest 200 (the first opening with the thumbnails not yet made, then with them made);
-// - a keystroke in the search field to the list of its 200 results applied and painted, for each length of the
-//   search text, at 10,000 items and at 100,000 (more than the program keeps: that delegate runs on a stopped clock,
-//   so that retention leaves them and the timed probes do not run);
+// - a keystroke in the search field to the list of its 200 results applied and painted, and the text's arrival in
+//   the view model to that list applied (the program's own part), for each length of the search text, at 10,000
+//   items and at 100,000 (more than the program keeps: that delegate runs on a stopped clock, so that retention
+//   leaves them and the timed probes do not run);
 // - the resident memory at launched(), after the first opening, and after 100 openings each with a search typed;
 // - refreshPermissions() and panelStatus() on their own, the two probes each opening runs first.
 // Run: scripts/with-xvfb build/bench/bench_panel_x11 [rounds]
@@ -306,7 +307,7 @@ void measureProbes(Bench& bench, int rounds) {
 void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, const char* label,
                        bool settled = false) {
     const QString word = QStringLiteral("report");
-    QList<QList<double>> byLength(word.size()), queried(word.size()), applied(word.size());
+    QList<QList<double>> byLength(word.size()), queried(word.size()), applied(word.size()), afterText(word.size());
     QList<int> rows(word.size(), 0);
     target.activate();
     if (!bench.open()) {
@@ -320,6 +321,7 @@ void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, c
                 byLength[n - 1] << k->painted;
                 queried[n - 1] << k->queried;
                 applied[n - 1] << k->applied;
+                afterText[n - 1] << k->applied - k->queried;
             }
             rows[n - 1] = std::max(rows[n - 1], int(bench.viewModel().rows().size()));
         }
@@ -337,6 +339,9 @@ void measureKeystrokes(Bench& bench, KeyPostTargetProcess& target, int rounds, c
         const QString what = QStringLiteral("%1, \"%2\" (%3 rows): key to ").arg(label, word.left(n)).arg(rows[n - 1]);
         report(qPrintable(what + QStringLiteral("text")), queried[n - 1]);
         report(qPrintable(what + QStringLiteral("list applied")), applied[n - 1]);
+        // The program's own part: the X server's delivery of the key is in "text" alone.
+        report(qPrintable(QStringLiteral("%1, \"%2\": text to list applied").arg(label, word.left(n))),
+               afterText[n - 1]);
         report(qPrintable(what + QStringLiteral("painted")), byLength[n - 1]);
     }
 }

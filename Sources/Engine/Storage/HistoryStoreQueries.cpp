@@ -63,6 +63,9 @@ void HistoryStore::loadSearchIndex(quint64 generation) noexcept {
         } catch (const std::exception& e) {
             note("The search index could not be loaded; searches use the database alone:", e);
         }
+        // The long snapshot just ended is what kept the log from being cut: text deleted or made secret while the
+        // index loaded leaves the log before the index counts as loaded.
+        pool_->settleOwedFold();
         // Under the writer's lock no write commits, so the items written while loading are caught up exactly once.
         pool_->withWriter([&](SqlConnection& db) {
             IndexState next = IndexState::off;

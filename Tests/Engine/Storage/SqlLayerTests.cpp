@@ -4,8 +4,10 @@
 #include "StorageTestSupport.h"
 
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 using namespace vimo;
 using namespace vimo::test;
@@ -157,11 +159,15 @@ TEST(SqlLayer, ANonDatabaseFileIsReportedAsCorruptionByItsExtendedCode) {
     EXPECT_FALSE(DatabaseError(SQLITE_BUSY, QStringLiteral("busy")).isCorruption());
 }
 
-// A fold that a reader's snapshot prevented is owed, and the last reader to finish does it: the log does not keep its
+// A fold that a reader's snapshot prevented is owed. The last reader to finish hands it over and returns at once (its
+// caller is often someone waiting for a search): the fold is done where it was handed, and the log does not keep its
 // pages until some later fold happens to come.
-TEST(SqlLayer, AFoldThatReadersBlockedIsDoneByTheLastOneToFinish) {
+TEST(SqlLayer, AFoldThatReadersBlockedIsHandedOverByTheLastOneToFinishAndDoneThere) {
     TempDir dir;
-    auto pool = makePool(dir.file("a.sqlite"));
+    std::vector<std::function<void()>> handed;
+    DatabasePool::Configuration c;
+    c.foldExecutor = [&](std::function<void()> fold) { handed.push_back(std::move(fold)); };
+    auto pool = std::make_unique<DatabasePool>(dir.file("a.sqlite"), c);
     const QString log = dir.file("a.sqlite-wal");
     pool->write([](SqlConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (v TEXT)")); });
     pool->read([&](SqlConnection&) {
@@ -172,15 +178,77 @@ TEST(SqlLayer, AFoldThatReadersBlockedIsDoneByTheLastOneToFinish) {
             EXPECT_FALSE(pool->foldLog());
             EXPECT_TRUE(pool->isFoldOwed());
         });
-        // The outer reader is still on its snapshot.
+        // The outer reader is still on its snapshot: nothing is handed over yet.
+        EXPECT_TRUE(handed.empty());
         EXPECT_TRUE(pool->isFoldOwed());
-        EXPECT_GT(QFileInfo(log).size(), 0);
     });
+    // The last reader out did not fold on its own thread.
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(pool->isFoldOwed());
+    EXPECT_GT(QFileInfo(log).size(), 0);
+    // More readers finishing meanwhile do not hand over a second one.
+    pool->read([](SqlConnection&) {});
+    EXPECT_EQ(handed.size(), 1u);
+
+    handed.front()();
     EXPECT_FALSE(pool->isFoldOwed());
     EXPECT_EQ(QFileInfo(log).size(), 0);
     pool->read([](SqlConnection& db) {
         auto st = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.int64(0), 1);
+    });
+    EXPECT_EQ(handed.size(), 1u) << "nothing owed, nothing handed over";
+}
+
+// A fold handed over while a new read has begun waits for that read to end; one handed to the pool's own thread
+// is done there, and settling it from a background thread waits for it.
+TEST(SqlLayer, AHandedOverFoldWaitsForAReadBegunMeanwhileAndThePoolsOwnThreadDoesIt) {
+    TempDir dir;
+    const QString log = dir.file("a.sqlite-wal");
+    {
+        std::vector<std::function<void()>> handed;
+        DatabasePool::Configuration c;
+        c.foldExecutor = [&](std::function<void()> fold) { handed.push_back(std::move(fold)); };
+        auto pool = std::make_unique<DatabasePool>(dir.file("a.sqlite"), c);
+        pool->write([](SqlConnection& db) { db.execute(QStringLiteral("CREATE TABLE t (v TEXT)")); });
+        pool->read([&](SqlConnection& db) {
+            ASSERT_TRUE(db.prepare(QStringLiteral("SELECT count(*) FROM t")).step());
+            pool->write([](SqlConnection& w) { w.execute(QStringLiteral("INSERT INTO t VALUES ('x')")); });
+            EXPECT_FALSE(pool->foldLog());
+        });
+        ASSERT_EQ(handed.size(), 1u);
+        pool->read([&](SqlConnection& db) {
+            ASSERT_TRUE(db.prepare(QStringLiteral("SELECT count(*) FROM t")).step());
+            handed.front()(); // a read is on its snapshot: left owed
+            EXPECT_TRUE(pool->isFoldOwed());
+            EXPECT_FALSE(pool->settleOwedFold());
+        });
+        ASSERT_EQ(handed.size(), 2u) << "the last one out hands it over again";
+        handed.back()();
+        EXPECT_FALSE(pool->isFoldOwed());
+        EXPECT_EQ(QFileInfo(log).size(), 0);
+    }
+    auto pool = makePool(dir.file("a.sqlite"));
+    pool->read([&](SqlConnection& db) {
+        ASSERT_TRUE(db.prepare(QStringLiteral("SELECT count(*) FROM t")).step());
+        pool->write([](SqlConnection& w) { w.execute(QStringLiteral("INSERT INTO t VALUES ('y')")); });
+        EXPECT_FALSE(pool->foldLog());
+    });
+    EXPECT_TRUE(pool->settleOwedFold());
+    EXPECT_FALSE(pool->isFoldOwed());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    // Owed again and handed to the pool's thread just before the pool goes: it closes cleanly.
+    pool->read([&](SqlConnection& db) {
+        ASSERT_TRUE(db.prepare(QStringLiteral("SELECT count(*) FROM t")).step());
+        pool->write([](SqlConnection& w) { w.execute(QStringLiteral("INSERT INTO t VALUES ('z')")); });
+        EXPECT_FALSE(pool->foldLog());
+    });
+    pool.reset();
+    pool = makePool(dir.file("a.sqlite"));
+    pool->read([](SqlConnection& db) {
+        auto st = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0), 3);
     });
 }

@@ -20,7 +20,17 @@ DatabasePool::DatabasePool(const QString& path, Configuration configuration)
     writer_->execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kAutoCheckpointPages));
 }
 
-DatabasePool::~DatabasePool() = default;
+DatabasePool::~DatabasePool() {
+    {
+        std::lock_guard lock(foldThreadMutex_);
+        stopping_ = true;
+    }
+    foldWanted_.notify_one();
+    // A fold under way finishes first; one still owed is left to SQLite, which folds the log when the last
+    // connection closes.
+    if (foldThread_.joinable())
+        foldThread_.join();
+}
 
 void DatabasePool::passiveCheckpoint() {
     try {
@@ -38,21 +48,80 @@ bool DatabasePool::foldLog() {
     return foldLogLocked();
 }
 
+bool DatabasePool::readerBusy() {
+    std::lock_guard lock(readersMutex_);
+    return openReaders_ > int(idleReaders_.size());
+}
+
+bool DatabasePool::settleOwedFold() noexcept {
+    std::lock_guard run(checkpointRunMutex_);
+    if (!foldOwed_.load())
+        return true;
+    if (readerBusy())
+        return false; // the last one out hands it over
+    try {
+        return foldLogLocked();
+    } catch (...) {
+        return false;
+    }
+}
+
 void DatabasePool::foldIfOwed() noexcept {
     if (!foldOwed_.load())
         return;
-    {
-        std::lock_guard lock(readersMutex_);
-        if (openReaders_ > int(idleReaders_.size()))
-            return; // a reader still on its snapshot would block it again; the last one out tries
+    if (readerBusy())
+        return; // a reader still on its snapshot would block it again; the last one out hands it over
+    handOverFold();
+}
+
+void DatabasePool::handOverFold() noexcept {
+    if (foldHandedOver_.exchange(true))
+        return; // the fold waiting on the executor settles this one too
+    try {
+        if (configuration_.foldExecutor) {
+            configuration_.foldExecutor([this] {
+                foldHandedOver_ = false;
+                runOwedFold();
+            });
+            return;
+        }
+        std::lock_guard lock(foldThreadMutex_);
+        if (!foldThread_.joinable())
+            foldThread_ = std::thread([this] { foldThreadLoop(); });
+        foldRequested_ = true;
+        foldWanted_.notify_one();
+    } catch (...) {
+        // No thread to run it on: still owed, and the next reader out tries again.
+        foldHandedOver_ = false;
     }
+}
+
+void DatabasePool::foldThreadLoop() {
+    std::unique_lock lock(foldThreadMutex_);
+    for (;;) {
+        foldWanted_.wait(lock, [this] { return foldRequested_ || stopping_; });
+        if (stopping_)
+            return;
+        foldRequested_ = false;
+        lock.unlock();
+        foldHandedOver_ = false;
+        runOwedFold();
+        lock.lock();
+    }
+}
+
+void DatabasePool::runOwedFold() noexcept {
+    if (!foldOwed_.load())
+        return;
+    if (readerBusy())
+        return; // a read began meanwhile; the last one out hands the fold over again
     std::unique_lock run(checkpointRunMutex_, std::try_to_lock);
     if (!run.owns_lock())
         return; // the fold under way settles whether one is still owed
     try {
         foldLogLocked();
     } catch (...) {
-        // Still owed: the next reader out tries again.
+        // Still owed: the next reader out hands it over again.
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vimo {
@@ -20,6 +21,10 @@ public:
         // Runs once on every connection the pool opens, before it is used.
         std::function<void(SqlConnection&)> prepareConnection;
         int maxReaders = 4;
+        // Runs an owed fold off the thread of the reader that found it owed (a thread of the pool's own when
+        // absent): the fold's copying and syncs can take long on a busy disk, and that reader's caller is often
+        // someone waiting for an answer. Whatever it is given must run before the pool is destroyed.
+        std::function<void(std::function<void()>)> foldExecutor;
     };
 
     // Opens the writer and switches the file to write-ahead logging; throws DatabaseError.
@@ -30,8 +35,8 @@ public:
 
     const QString& path() const { return path_; }
 
-    // `body` runs inside BEGIN DEFERRED ... COMMIT on a reader. Not to be called while holding the writer: the last
-    // reader out does a fold that readers prevented.
+    // `body` runs inside BEGIN DEFERRED ... COMMIT on a reader. The last reader out hands a fold that readers
+    // prevented to the fold executor and returns without waiting for it.
     template <typename F> auto read(F&& body) {
         FoldWhenIdle after(*this);
         Lease lease(*this);
@@ -71,8 +76,12 @@ public:
 
     // Folds the write-ahead log back into the file and cuts it to zero: the copying and its fsync beside the writer,
     // then only the cut (and whatever was written meanwhile) on it. False when a reader's snapshot still needs the
-    // log, and then the fold is owed: the last reader to finish does it. Throws DatabaseError.
+    // log, and then the fold is owed: it runs on the fold executor once the last reader has finished. Throws
+    // DatabaseError.
     bool foldLog();
+    // Does an owed fold on the calling thread, after any fold under way, unless a reader is busy: for background
+    // work that has just ended a long read and wants the log cut before it goes on. True when none is owed after.
+    bool settleOwedFold() noexcept;
     bool isFoldOwed() const { return foldOwed_.load(); }
 
     // Runs on the writer, under its lock, after every write: `committed` after a commit (or statements outside a
@@ -101,10 +110,23 @@ private:
         ~FoldWhenIdle() { pool.foldIfOwed(); }
         DatabasePool& pool;
     };
-    // Retries an owed fold when no reader is busy and no other fold is running; never throws.
+    // Hands an owed fold to the fold executor when no reader is busy; never throws.
     void foldIfOwed() noexcept;
+    // An owed fold, when no reader is busy and no other fold is running; on the fold executor, never throws.
+    void runOwedFold() noexcept;
+    void handOverFold() noexcept;
+    bool readerBusy();    // a reader is on its snapshot
     bool foldLogLocked(); // with checkpointRunMutex_ held
     std::atomic<bool> foldOwed_{false};
+    std::atomic<bool> foldHandedOver_{false}; // one fold waiting on the executor at a time
+
+    // The pool's own fold thread, started on the first fold it is given.
+    void foldThreadLoop();
+    std::mutex foldThreadMutex_;
+    std::condition_variable foldWanted_;
+    bool foldRequested_ = false;
+    bool stopping_ = false;
+    std::thread foldThread_;
 
     template <typename F> static auto inTransaction(SqlConnection& db, const char* begin, F&& body) {
         db.execute(QString::fromLatin1(begin));

@@ -13,6 +13,7 @@
 #include "Views/Panel/Logic/PanelSectionBuilder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
@@ -285,22 +286,34 @@ void PanelViewModel::reload() {
     const bool stackRuns = stackProgress_.has_value();
     HistoryStoring* store = &store_;
     QPointer<PanelViewModel> self(this);
-    executor_([store, query, stackRuns, generation, self] {
+    QElapsedTimer asked;
+    asked.start();
+    executor_([store, query, stackRuns, generation, self, asked] {
+        // Where a slow answer spent its time, for the debug log: waiting for a thread, reading, making the rows,
+        // waiting for the GUI thread.
+        const qint64 started = asked.nsecsElapsed();
         Fetch fetch;
         try {
             fetch.items = store->items(query, kFetchLimit);
         } catch (const std::exception&) {
             fetch.failed = true;
         }
+        const qint64 read = asked.nsecsElapsed();
         // The rows and their highlights are pure work on the fetched items: done here too, so the GUI thread
         // only takes them over.
         if (!stackRuns)
             fetch.sections = PanelSectionBuilder::build(fetch.items, query);
+        const qint64 built = asked.nsecsElapsed();
         // Posted to the application object, which outlives the view model; the pointer is only looked at there,
         // on the GUI thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, query, fetch = std::move(fetch)] {
+            [self, generation, query, fetch = std::move(fetch), asked, started, read, built] {
+                qCDebug(lcApp,
+                        "Panel list %llu: %.1f ms queued, %.1f ms reading, %.1f ms making rows, %.1f ms "
+                        "waiting for the GUI thread",
+                        generation, double(started) / 1e6, double(read - started) / 1e6, double(built - read) / 1e6,
+                        double(asked.nsecsElapsed() - built) / 1e6);
                 if (self)
                     self->applyFetch(generation, query, fetch);
             },
