@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <xcb/xcb.h>
 
 using namespace vimo::test;
@@ -34,26 +33,6 @@ public:
 private:
     xcb_connection_t* c_;
 };
-
-// Whether the history holds a clip of this text, read as any other program would: read-only.
-bool stored(const QString& databasePath, const QString& title) {
-    bool found = false;
-    sqlite3* db = nullptr;
-    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray text = title.toUtf8();
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM item WHERE title = ?1 OR search_text = ?1", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return found;
-}
 
 xcb_window_t panelWindow() {
     const QString found = runTool("xdotool", {"search", "--name", "^Vimo clips$"}).trimmed();
@@ -94,12 +73,9 @@ protected:
     // Copies `text` with xclip (the owner until it is stopped) and waits until the program has stored it.
     void copy(const QString& text) {
         QProcess owner;
-        owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-        ASSERT_TRUE(owner.waitForStarted());
-        owner.write(text.toUtf8());
-        owner.waitForBytesWritten(5000);
-        owner.closeWriteChannel();
-        const bool arrived = eventually([&] { return stored(home.dataDirectory() + "/vimo.sqlite", text); }, 30000);
+        ASSERT_TRUE(copyWithXclip(owner, text));
+        const bool arrived =
+            eventually([&] { return storedTexts(home.dataDirectory() + "/vimo.sqlite").contains(text); }, 30000);
         owner.kill();
         owner.waitForFinished(5000);
         ASSERT_TRUE(arrived) << log();

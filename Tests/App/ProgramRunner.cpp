@@ -7,6 +7,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <sqlite3.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -86,6 +87,36 @@ bool ProgramRun::waitForExit(int timeoutMs) {
 void ProgramRun::terminate() {
     if (process_->state() != QProcess::NotRunning)
         ::kill(pid_t(process_->processId()), SIGTERM);
+}
+
+QStringList storedTexts(const QString& databasePath, const char* order) {
+    QStringList texts;
+    sqlite3* db = nullptr;
+    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT title, coalesce(search_text, '') FROM item ") + order;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return texts;
+}
+
+bool copyWithXclip(QProcess& owner, const QString& text) {
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    if (!owner.waitForStarted())
+        return false;
+    owner.write(text.toUtf8());
+    owner.waitForBytesWritten(5000);
+    owner.closeWriteChannel();
+    return true;
 }
 
 QString runTool(const QString& program, const QStringList& args, const QByteArray& input) {

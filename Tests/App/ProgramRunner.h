@@ -36,6 +36,14 @@ private:
     QString output_;
 };
 
+// The title and the search text of every stored clip, two entries a clip, read the way any other program would:
+// read-only. `order` is appended to the query (an ORDER BY clause).
+QStringList storedTexts(const QString& databasePath, const char* order = "");
+
+// Makes xclip the clipboard's owner with `text`; it stays the owner, in the foreground, until it is stopped. False
+// when it did not start.
+bool copyWithXclip(QProcess& owner, const QString& text);
+
 // Runs a helper tool to its end; its standard output.
 QString runTool(const QString& program, const QStringList& args, const QByteArray& input = {});
 

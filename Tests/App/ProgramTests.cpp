@@ -50,37 +50,12 @@ namespace {
 const QString kRunning = QStringLiteral("Vimo is running");
 const QString kStopped = QStringLiteral("Vimo stopped");
 
-// The texts and search texts of every stored clip, read the way any other program would: read-only.
-QStringList storedTexts(const QString& databasePath, const char* order = "") {
-    QStringList texts;
-    sqlite3* db = nullptr;
-    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT title, coalesce(search_text, '') FROM item ") + order;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return texts;
-}
-
 // Copies `text` with xclip, which stays the owner in the foreground until it is stopped, and waits for it to be in
 // the history. False when it never arrived.
 bool copyAndWaitUntilStored(const QString& text, const QString& databasePath) {
     QProcess owner;
-    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-    if (!owner.waitForStarted())
+    if (!copyWithXclip(owner, text))
         return false;
-    owner.write(text.toUtf8());
-    owner.waitForBytesWritten(5000);
-    owner.closeWriteChannel();
     QElapsedTimer waited;
     waited.start();
     while (!storedTexts(databasePath).contains(text) && waited.elapsed() < 30000)
@@ -133,15 +108,6 @@ std::pair<bool, bool> recognised(const QString& databasePath, const QString& wor
     }
     sqlite3_close(db);
     return {stored, found};
-}
-
-// Makes xclip the clipboard's owner with `text`; it stays the owner until it is stopped.
-void copyWithXclip(QProcess& owner, const QString& text) {
-    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-    ASSERT_TRUE(owner.waitForStarted());
-    owner.write(text.toUtf8());
-    owner.waitForBytesWritten(5000);
-    owner.closeWriteChannel();
 }
 
 // Polls until `done` holds or `limitMs` have passed; whether it holds.
@@ -551,11 +517,7 @@ TEST_F(ProgramTest, CtrlVOfASecretIntoSlackWithDefaultSettingsPastesItRedactedTh
 
     const QByteArray secret = "key ghp_" + QByteArray("aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3z4A") + " end";
     QProcess owner;
-    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-    ASSERT_TRUE(owner.waitForStarted());
-    owner.write(secret);
-    owner.waitForBytesWritten(5000);
-    owner.closeWriteChannel();
+    ASSERT_TRUE(copyWithXclip(owner, QString::fromUtf8(secret)));
     const QString database = home.dataDirectory() + "/vimo.sqlite";
     QElapsedTimer waited;
     waited.start();
@@ -689,13 +651,13 @@ TEST_F(ProgramTest, TrayIconAppearsInALateTrayAndItsMenuPausesResumesAndQuits) {
 
     const QString database = home.dataDirectory() + "/vimo.sqlite";
     QProcess whilePaused, afterwards;
-    copyWithXclip(whilePaused, "copied while capture was paused");
+    ASSERT_TRUE(copyWithXclip(whilePaused, "copied while capture was paused"));
     ASSERT_TRUE(openMenu());
     x.tap(XK_Down);
     x.tap(XK_Down); // now Resume Capture
     x.tap(XK_Return);
     ASSERT_TRUE(run.waitForOutput("Capture resumed by the user")) << run.output().toStdString();
-    copyWithXclip(afterwards, "copied after capture resumed");
+    ASSERT_TRUE(copyWithXclip(afterwards, "copied after capture resumed"));
     EXPECT_TRUE(pollUntil([&] { return storedTexts(database).contains("copied after capture resumed"); }))
         << run.output().toStdString();
     EXPECT_FALSE(storedTexts(database).contains("copied while capture was paused"));

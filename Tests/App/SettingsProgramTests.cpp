@@ -17,30 +17,11 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace vimo;
 using namespace vimo::test;
 
 namespace {
-
-// How many clips the history holds, read as any other program would: read-only.
-int storedClips(const QString& databasePath) {
-    int count = 0;
-    sqlite3* db = nullptr;
-    const QByteArray uri = "file:" + QFile::encodeName(databasePath) + "?mode=ro";
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM item", -1, &stmt, nullptr) == SQLITE_OK) {
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                count = sqlite3_column_int(stmt, 0);
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
-}
 
 // The settings window as the program builds it, over services that answer as the test's desktop does.
 struct LocalWindow : SettingsWindowFakes {
@@ -107,14 +88,10 @@ protected:
     }
     // Copies `text` in another program and waits until the program has it in its history (its only clip).
     bool copy(const QString& text) {
-        owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
-        if (!owner.waitForStarted())
+        if (!copyWithXclip(owner, text))
             return false;
-        owner.write(text.toUtf8());
-        owner.waitForBytesWritten(5000);
-        owner.closeWriteChannel();
         const QString database = home.dataDirectory() + "/vimo.sqlite";
-        return eventually([&] { return storedClips(database) > 0; }, 30000);
+        return eventually([&] { return !storedTexts(database).isEmpty(); }, 30000);
     }
     // The user's own Ctrl+V in the target window; what it pasted, empty when nothing came.
     QByteArray ctrlV() {
